@@ -1,0 +1,177 @@
+// Argument binding of every method call, the conversions and type tests of
+// the "bool", "str" and "int" annotations, and the call boundary where a
+// failure gets its traceback entry.
+#include "function.hpp"
+
+#include <pthread.h>
+
+namespace frame {
+
+namespace {
+
+const char* const kSubclassNote =
+    "Subclasses of built-in types are rejected here, more strictly than PEP 484 asks; "
+    "accepting them is a matter of how the module is built.";
+
+// The interpreter's recursion limit counts calls, not bytes; a generous
+// limit could still run the C stack out. Refuse a call that would start with
+// less than this much stack left.
+constexpr uintptr_t kStackReserve = 256 * 1024;
+
+uintptr_t stackLimit() {
+    thread_local uintptr_t limit = [] {
+        pthread_attr_t attr;
+        uintptr_t low = 0;
+        if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+            void* addr = nullptr;
+            size_t size = 0;
+            if (pthread_attr_getstack(&attr, &addr, &size) == 0)
+                low = reinterpret_cast<uintptr_t>(addr) + kStackReserve;
+            pthread_attr_destroy(&attr);
+        }
+        return low;
+    }();
+    return limit;
+}
+
+bool stackExhausted() {
+    return reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) < stackLimit();
+}
+
+void countError(const MethodState& m, Py_ssize_t given) {
+    Py_ssize_t P = m.nparams, R = m.nrequired;
+    const char* kind = R == P ? "exactly" : given < R ? "at least" : "at most";
+    Py_ssize_t expected = given < R ? R : P;
+    PyErr_Format(PyExc_TypeError, "%.200s() takes %.8s %zd positional argument%.1s (%zd given)",
+                 m.info->name, kind, expected, expected == 1 ? "" : "s", given);
+}
+
+bool sameName(PyObject* a, PyObject* b) {
+    return a == b || PyUnicode_Compare(a, b) == 0;
+}
+
+enum class Bound { Ok, Failed, FailedWithoutEntry };
+
+// Binds positional arguments and keywords (names in `kwnames`, values after
+// the positionals) to `out`, then applies the annotation rules.
+Bound bind(const MethodState& m, PyObject* const* args, Py_ssize_t n, PyObject* kwnames, PyObject** out,
+           Ref* owned) {
+    const Py_ssize_t P = m.nparams;
+    if (n > P) {
+        countError(m, n);
+        return Bound::Failed;
+    }
+    for (Py_ssize_t i = 0; i < n; ++i) out[i] = args[i];
+    for (Py_ssize_t i = n; i < P; ++i) out[i] = nullptr;
+
+    if (kwnames) {
+        Py_ssize_t nk = PyTuple_GET_SIZE(kwnames);
+        for (Py_ssize_t k = 0; k < nk; ++k) {
+            PyObject* key = PyTuple_GET_ITEM(kwnames, k);
+            if (!PyUnicode_Check(key)) {
+                PyErr_Format(PyExc_TypeError, "%.200s() keywords must be strings", m.info->name);
+                return Bound::Failed;
+            }
+            Py_ssize_t j = n;
+            while (j < P && m.params[j] != key) ++j;
+            if (j == P) {
+                j = n;
+                while (j < P && !sameName(m.params[j], key)) ++j;
+            }
+            bool repeated = j < P && out[j];  // only a hand-made keyword tuple can repeat a name
+            if (j == P || repeated) {
+                bool positional = repeated;
+                for (Py_ssize_t i = 0; i < n && !positional; ++i) positional = sameName(m.params[i], key);
+                PyErr_Format(PyExc_TypeError,
+                             positional ? "%s() got multiple values for keyword argument '%U'"
+                                        : "%s() got an unexpected keyword argument '%U'",
+                             m.info->name, key);
+                return Bound::Failed;
+            }
+            out[j] = args[n + k];
+        }
+    }
+
+    for (Py_ssize_t j = n; j < P; ++j) {
+        if (out[j]) continue;
+        if (j < m.nrequired) {
+            countError(m, j);
+            return Bound::Failed;
+        }
+        out[j] = PyTuple_GET_ITEM(m.defaults.get(), j - m.nrequired);
+    }
+
+    if (!m.converts) return Bound::Ok;
+    for (Py_ssize_t j = 0; j < P; ++j) {
+        PyObject* v = out[j];
+        switch (m.conversions[j]) {
+            case Conversion::None:
+                break;
+            case Conversion::Bool: {
+                if (v == Py_True || v == Py_False) break;
+                int truth = v == Py_None ? 0 : PyObject_IsTrue(v);
+                if (truth < 0) return Bound::Failed;
+                out[j] = truth ? Py_True : Py_False;
+                break;
+            }
+            case Conversion::Str:
+                if (PyUnicode_CheckExact(v)) break;
+                PyErr_Format(PyExc_TypeError, "Argument '%.200s' has incorrect type (expected %.200s, got %.200s)%s%s",
+                             PyUnicode_AsUTF8(m.params[j]), "str", Py_TYPE(v)->tp_name,
+                             PyUnicode_Check(v) ? ". " : "", PyUnicode_Check(v) ? kSubclassNote : "");
+                return Bound::FailedWithoutEntry;
+            case Conversion::Int:
+                if (PyLong_CheckExact(v)) break;
+                if (!PyNumber_Check(v)) {
+                    PyErr_Format(PyExc_TypeError, "Argument '%.200s' has incorrect type (expected %.200s, got %.200s)",
+                                 PyUnicode_AsUTF8(m.params[j]), "int", Py_TYPE(v)->tp_name);
+                    return Bound::Failed;
+                }
+                owned[j] = Ref::steal(PyNumber_Long(v));
+                if (!owned[j]) return Bound::Failed;
+                out[j] = owned[j].get();
+                break;
+        }
+    }
+    return Bound::Ok;
+}
+
+}  // namespace
+
+PyObject* callFunction(PyObject* callable, PyObject* const* args, size_t nargsf, PyObject* kwnames) {
+    FunctionObject* f = reinterpret_cast<FunctionObject*>(callable);
+    MethodState& m = *f->method;
+    Call call{m, f->classCell, f->globals, m.info->line};
+
+    if (stackExhausted()) {
+        PyErr_SetString(PyExc_RecursionError, "maximum recursion depth exceeded (C stack nearly exhausted)");
+        m.module->addTracebackEntry(f->globals, m.entryName, call.line);
+        return nullptr;
+    }
+    if (Py_EnterRecursiveCall(" while calling a Python object")) {
+        m.module->addTracebackEntry(f->globals, m.entryName, call.line);
+        return nullptr;
+    }
+
+    PyObject* bound[kMaxParams];
+    Ref owned[kMaxParams];
+    PyObject* result = nullptr;
+    switch (bind(m, args, PyVectorcall_NARGS(nargsf), kwnames, bound, owned)) {
+        case Bound::FailedWithoutEntry:
+            break;
+        case Bound::Failed:
+            m.module->addTracebackEntry(f->globals, m.entryName, call.line);
+            break;
+        case Bound::Ok:
+            try {
+                result = m.info->body(call, bound).release();
+            } catch (PyFailure&) {
+                m.module->addTracebackEntry(f->globals, m.entryName, call.line);
+            }
+            break;
+    }
+    Py_LeaveRecursiveCall();
+    return result;
+}
+
+}  // namespace frame

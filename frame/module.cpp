@@ -1,0 +1,284 @@
+#include "module.hpp"
+
+#include "function.hpp"
+
+#include <frameobject.h>
+
+#include <algorithm>
+#include <string>
+
+namespace frame {
+
+namespace {
+
+// The statics of one shared library: its module and the names, globals and
+// builtins that its module file declares.
+struct Registry {
+    Module* module = nullptr;
+    std::vector<Name*> names;
+    std::vector<Builtin*> builtins;
+};
+
+Registry& registry() {
+    static Registry r;
+    return r;
+}
+
+PyObject* internOrFail(const char* text) {
+    PyObject* s = PyUnicode_InternFromString(text);
+    if (!s) fail();
+    return s;
+}
+
+const char* const kReinitMessage =
+    "Module '%s' has already been imported. Re-initialisation is not supported.";
+
+}  // namespace
+
+Name::Name(const char* text) : text_(text) { Module::registerName(this); }
+
+Builtin::Builtin(const char* text) : text_(text) { Module::registerBuiltin(this); }
+
+void Module::registerName(Name* n) { registry().names.push_back(n); }
+void Module::registerBuiltin(Builtin* b) { registry().builtins.push_back(b); }
+Module& Module::current() { return *registry().module; }
+
+Ref Global::get() {
+    Module& m = Module::current();
+    PyObject* globals = m.globals_;
+    if (globals) {
+        uint64_t version = reinterpret_cast<PyDictObject*>(globals)->ma_version_tag;
+        if (value_ && version == version_) return Ref::borrow(value_);
+        PyObject* found = PyDict_GetItemWithError(globals, name_);  // borrowed
+        if (found) {
+            Py_XSETREF(value_, Py_NewRef(found));
+            version_ = version;
+            return Ref::borrow(found);
+        }
+        if (PyErr_Occurred()) fail();
+        Py_CLEAR(value_);
+    }
+    PyObject* found = PyObject_GetAttr(m.builtins_, name_);
+    if (!found) {
+        if (PyErr_ExceptionMatches(PyExc_AttributeError)) {
+            PyErr_Clear();
+            PyErr_Format(PyExc_NameError, "name '%U' is not defined", name_.get());
+        }
+        fail();
+    }
+    return Ref::steal(found);
+}
+
+Module::Module(const ModuleInfo& info) : info_(info) {
+    static PyMethodDef noFunctions[] = {{nullptr, nullptr, 0, nullptr}};
+    slots_[0] = {Py_mod_create, reinterpret_cast<void*>(&Module::create)};
+    slots_[1] = {Py_mod_exec, reinterpret_cast<void*>(&Module::exec)};
+    slots_[2] = {0, nullptr};
+    def_ = {PyModuleDef_HEAD_INIT, info.name, nullptr, 0, noFunctions, slots_, nullptr, nullptr, nullptr};
+    registry().module = this;
+}
+
+PyObject* Module::init() noexcept { return PyModuleDef_Init(&def_); }
+
+PyObject* Module::create(PyObject* spec, PyModuleDef*) {
+    Module& m = current();
+    int64_t id = PyInterpreterState_GetID(PyInterpreterState_Get());
+    if (id == -1) return nullptr;
+    if (m.interpreterId_ == -1) {
+        m.interpreterId_ = id;
+    } else if (m.interpreterId_ != id) {
+        PyErr_SetString(PyExc_ImportError,
+                        "Interpreter change detected - this module can only be loaded into one "
+                        "interpreter per process.");
+        return nullptr;
+    }
+    if (m.module_) return Py_NewRef(m.module_);
+
+    try {
+        Ref name = check(PyObject_GetAttrString(spec, "name"));
+        Ref module = check(PyModule_NewObject(name));
+        PyObject* dict = PyModule_GetDict(module);  // borrowed
+        struct Copy {
+            const char* from;
+            const char* to;
+            bool noneToo;
+        };
+        static const Copy copies[] = {{"loader", "__loader__", true},
+                                      {"origin", "__file__", true},
+                                      {"parent", "__package__", true},
+                                      {"submodule_search_locations", "__path__", false}};
+        for (const Copy& c : copies) {
+            Ref value = Ref::steal(PyObject_GetAttrString(spec, c.from));
+            if (!value) {
+                if (!PyErr_ExceptionMatches(PyExc_AttributeError)) fail();
+                PyErr_Clear();
+                continue;
+            }
+            if (!c.noneToo && value.get() == Py_None) continue;
+            check(PyDict_SetItemString(dict, c.to, value));
+        }
+        return module.release();
+    } catch (PyFailure&) {
+        return nullptr;
+    }
+}
+
+int Module::exec(PyObject* module) { return current().execute(module); }
+
+int Module::execute(PyObject* module) {
+    if (module_) {
+        if (module_ == module) return 0;  // the body never runs twice
+        PyErr_Format(PyExc_RuntimeError, kReinitMessage, info_.name);
+        return -1;
+    }
+    module_ = Py_NewRef(module);
+    globals_ = PyModule_GetDict(module);
+
+    Exec body(*this);
+    bool entriesPossible = false;
+    try {
+        if (!builtins_) builtins_ = check(PyImport_ImportModule("builtins")).release();
+        check(PyDict_SetItemString(globals_, "__builtins__", builtins_));
+
+        int major = (Py_Version >> 24) & 0xff, minor = (Py_Version >> 16) & 0xff;
+        if (major != PY_MAJOR_VERSION || minor != PY_MINOR_VERSION) {
+            check(PyErr_WarnFormat(PyExc_RuntimeWarning, 1,
+                                   "compile time Python version %d.%d of module '%.100s' %s "
+                                   "runtime version %d.%d",
+                                   PY_MAJOR_VERSION, PY_MINOR_VERSION, info_.dottedName,
+                                   "does not match", major, minor));
+        }
+
+        makeConstants();
+        entriesPossible = true;
+
+        body.at(1);
+        ensureFunctionType();
+
+        PyObject* modules = PyImport_GetModuleDict();  // borrowed
+        if (!check(PyDict_Contains(modules, dottedName_)))
+            check(PyDict_SetItem(modules, dottedName_, module));
+
+        for (Builtin* b : registry().builtins) {
+            PyObject* value = PyObject_GetAttrString(builtins_, b->text_);
+            if (!value) {
+                if (PyErr_ExceptionMatches(PyExc_AttributeError)) {
+                    PyErr_Clear();
+                    PyErr_Format(PyExc_NameError, "name '%s' is not defined", b->text_);
+                }
+                fail();
+            }
+            Py_XSETREF(b->value_, value);
+        }
+
+        for (MethodState& m : methods_) {
+            if (!m.code) m.code = makeCode(m, sourcePath_);
+            if (!m.defaults && m.info->defaults.size()) {
+                Ref defaults = check(PyTuple_New(static_cast<Py_ssize_t>(m.info->defaults.size())));
+                Py_ssize_t i = 0;
+                for (const Default& d : m.info->defaults) {
+                    PyObject* value = d.kind == Default::Str ? internOrFail(d.text) : Py_NewRef(Py_None);
+                    PyTuple_SET_ITEM(defaults.get(), i++, value);
+                }
+                m.defaults = std::move(defaults);
+            }
+        }
+
+        if (info_.constants) info_.constants();
+
+        info_.body(body);
+
+        body.at(1);
+        Ref test = check(PyDict_New());
+        check(PyDict_SetItemString(globals_, "__test__", test));
+        return 0;
+    } catch (PyFailure&) {
+        if (entriesPossible) addTracebackEntry(globals_, initEntryName_, body.line);
+        forget();
+        return -1;
+    }
+}
+
+void Module::forget() noexcept {
+    Py_CLEAR(module_);
+    globals_ = nullptr;
+}
+
+void Module::makeConstants() {
+    if (constantsMade_) return;
+    for (Name* n : registry().names)
+        if (!n->obj_) n->obj_ = internOrFail(n->text_);
+    dottedName_ = internOrFail(info_.dottedName);
+    sourcePath_ = internOrFail(info_.sourcePath);
+    initEntryName_ = internOrFail((std::string("init ") + info_.dottedName).c_str());
+    for (ClassInfo* cls : info_.classes)
+        for (MethodInfo* method : cls->methods) makeMethodState(*method, cls->name);
+    constantsMade_ = true;
+}
+
+void Module::makeMethodState(MethodInfo& info, const char* className) {
+    MethodState& m = methods_.emplace_back();
+    m.info = &info;
+    m.module = this;
+    std::string qualname = std::string(className) + "." + info.name;
+    m.name = Ref::borrow(internOrFail(info.name));
+    m.qualname = Ref::borrow(internOrFail(qualname.c_str()));
+    m.entryName = Ref::borrow(internOrFail((std::string(info_.dottedName) + "." + qualname).c_str()));
+    if (info.doc) m.doc = check(PyUnicode_FromString(info.doc));
+    m.nparams = static_cast<Py_ssize_t>(info.params.size());
+    m.nrequired = m.nparams - static_cast<Py_ssize_t>(info.defaults.size());
+    Py_ssize_t i = 0;
+    for (const char* param : info.params) {
+        m.paramRefs.push_back(Ref::borrow(internOrFail(param)));
+        m.params[i] = m.paramRefs.back().get();
+        for (const Annotation& a : info.annotations) {
+            if (std::string_view(a.name) != param) continue;
+            std::string_view text(a.text);
+            Conversion c = text == "bool"  ? Conversion::Bool
+                           : text == "str" ? Conversion::Str
+                           : text == "int" ? Conversion::Int
+                                           : Conversion::None;
+            m.conversions[i] = c;
+            m.converts |= c != Conversion::None;
+        }
+        ++i;
+    }
+    info.state = &m;
+}
+
+void Module::addTracebackEntry(PyObject* globals, PyObject* entryName, int line) noexcept {
+    PyObject *type, *value, *traceback;
+    PyErr_Fetch(&type, &value, &traceback);
+
+    auto it = std::lower_bound(tracebackCodes_.begin(), tracebackCodes_.end(), line,
+                               [](const TracebackCode& e, int l) { return e.line < l; });
+    PyObject* code = nullptr;
+    for (auto hit = it; hit != tracebackCodes_.end() && hit->line == line; ++hit)
+        if (hit->name == entryName) code = hit->code;
+    if (!code) {
+        const char* funcname = PyUnicode_AsUTF8(entryName);
+        const char* filename = funcname ? PyUnicode_AsUTF8(sourcePath_) : nullptr;
+        code = filename ? reinterpret_cast<PyObject*>(PyCode_NewEmpty(filename, funcname, line)) : nullptr;
+        if (!code) {  // out of memory: keep the original exception, without the entry
+            PyErr_Clear();
+            PyErr_Restore(type, value, traceback);
+            return;
+        }
+        tracebackCodes_.insert(it, TracebackCode{line, entryName, code});
+    }
+
+    PyObject* emptyGlobals = nullptr;
+    if (!globals) globals = emptyGlobals = PyDict_New();
+    PyFrameObject* f = globals ? PyFrame_New(PyThreadState_Get(), reinterpret_cast<PyCodeObject*>(code),
+                                             globals, nullptr)
+                               : nullptr;
+    Py_XDECREF(emptyGlobals);
+    if (!f) PyErr_Clear();
+    PyErr_Restore(type, value, traceback);
+    if (f) {
+        PyTraceBack_Here(f);
+        Py_DECREF(f);
+    }
+}
+
+}  // namespace frame

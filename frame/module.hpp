@@ -1,0 +1,160 @@
+// Module definition, create and exec slots, and the process-wide state of a
+// deliverable. Each extension module links its own copy of the frame, so the
+// statics here are per module: one `Module` per shared library.
+#pragma once
+#include "info.hpp"
+#include "ref.hpp"
+
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+namespace frame {
+
+class Module;
+
+// An interned name, made when the module is executed. Declared as a static
+// in a module file; it registers itself with that module's frame.
+class Name {
+public:
+    explicit Name(const char* text);
+    Name(const Name&) = delete;
+    Name& operator=(const Name&) = delete;
+    operator PyObject*() const noexcept { return obj_; }
+    PyObject* get() const noexcept { return obj_; }
+    const char* text() const noexcept { return text_; }
+
+private:
+    friend class Module;
+    const char* text_;
+    PyObject* obj_ = nullptr;  // immortal for the process once made
+};
+
+// A module-level name read by method bodies: the module namespace first, then
+// the builtins. The namespace value is cached together with the dict's version
+// tag; a name that only the builtins provide is looked up there every time.
+class Global {
+public:
+    explicit Global(const char* text) : name_(text) {}
+    Ref get();
+    PyObject* name() const noexcept { return name_; }
+
+private:
+    friend class Module;
+    Name name_;
+    PyObject* value_ = nullptr;  // strong; never released, as it may outlive the interpreter
+    uint64_t version_ = 0;
+};
+
+// A built-in bound once when the module is executed (`super`, `sum`).
+// Builtins are bound in the order in which they are declared.
+class Builtin {
+public:
+    explicit Builtin(const char* text);
+    PyObject* get() const noexcept { return value_; }
+    operator PyObject*() const noexcept { return value_; }
+
+private:
+    friend class Module;
+    const char* text_;
+    PyObject* value_ = nullptr;
+};
+
+constexpr int kMaxParams = 8;
+
+enum class Conversion : uint8_t { None, Bool, Str, Int };
+
+// Everything about a method that is made once, at execution.
+struct MethodState {
+    MethodInfo* info = nullptr;
+    Module* module = nullptr;
+    Ref name, qualname, entryName, doc, code, defaults;
+    PyObject* params[kMaxParams] = {};  // interned, owned by `paramRefs`
+    std::vector<Ref> paramRefs;
+    Py_ssize_t nparams = 0, nrequired = 0;
+    Conversion conversions[kMaxParams] = {};
+    bool converts = false;
+};
+
+// The state of one method call: which method runs and the source line of the
+// statement being executed, for the traceback entry of a failure.
+struct Call {
+    MethodState& method;
+    PyObject* classCell;  // borrowed; the defining class, or NULL
+    PyObject* globals;    // borrowed; the function's namespace
+    int line;
+    void at(int l) noexcept { line = l; }
+};
+
+// The module body's view while it runs: statements under their lines.
+class Exec {
+public:
+    explicit Exec(Module& m) : module_(m) {}
+    void at(int l) noexcept { line = l; }
+    void importFrom(const char* moduleName, std::initializer_list<const char*> names);
+    void importModule(const char* moduleName);
+    void createClass(const ClassInfo& cls);
+    int line = 1;
+
+private:
+    Module& module_;
+};
+
+class Module {
+public:
+    explicit Module(const ModuleInfo& info);
+    Module(const Module&) = delete;
+    Module& operator=(const Module&) = delete;
+
+    // The exported initialisation function returns this.
+    PyObject* init() noexcept;
+
+    const ModuleInfo& info() const noexcept { return info_; }
+    PyObject* namespaceDict() const noexcept { return globals_; }
+    PyObject* builtins() const noexcept { return builtins_; }
+    PyObject* dottedName() const noexcept { return dottedName_; }
+
+    // Adds one entry (code object cached per line and name) to the traceback
+    // of the pending exception.
+    void addTracebackEntry(PyObject* globals, PyObject* entryName, int line) noexcept;
+
+    // Registration of the statics declared in a module file.
+    static Module& current();
+    static void registerName(Name*);
+    static void registerBuiltin(Builtin*);
+
+private:
+    friend class Exec;
+    friend class Global;
+    static PyObject* create(PyObject* spec, PyModuleDef* def);
+    static int exec(PyObject* module);
+    int execute(PyObject* module);
+    void makeConstants();
+    void makeMethodState(MethodInfo& info, const char* className);
+    void forget() noexcept;
+
+    const ModuleInfo& info_;
+    PyModuleDef def_;
+    PyModuleDef_Slot slots_[3];
+
+    int64_t interpreterId_ = -1;
+    PyObject* module_ = nullptr;    // the recorded module (strong)
+    PyObject* globals_ = nullptr;   // its namespace (borrowed from module_)
+    PyObject* builtins_ = nullptr;  // the builtins module (strong)
+    bool constantsMade_ = false;
+    PyObject* dottedName_ = nullptr;
+    PyObject* sourcePath_ = nullptr;
+    PyObject* initEntryName_ = nullptr;
+    // Lives as long as the process: never destroyed, because its references
+    // must not be released after the interpreter has finalised.
+    std::deque<MethodState>& methods_ = *new std::deque<MethodState>;
+
+    struct TracebackCode {
+        int line;
+        PyObject* name;  // interned entry name, compared by identity
+        PyObject* code;
+    };
+    std::vector<TracebackCode> tracebackCodes_;  // sorted by line
+};
+
+}  // namespace frame

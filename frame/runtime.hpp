@@ -1,0 +1,53 @@
+// What method bodies are written with: attribute access, calls, truth and
+// instance tests, the zero-argument super() and two-item unpacking. Every
+// helper throws PyFailure when Python reports an error.
+#pragma once
+#include "module.hpp"
+
+#include <utility>
+
+namespace frame {
+
+inline Ref getAttr(PyObject* o, PyObject* name) { return check(PyObject_GetAttr(o, name)); }
+inline void setAttr(PyObject* o, PyObject* name, PyObject* value) { check(PyObject_SetAttr(o, name, value)); }
+inline bool truth(PyObject* o) { return check(PyObject_IsTrue(o)) != 0; }
+inline bool isInstance(PyObject* o, PyObject* cls) { return check(PyObject_IsInstance(o, cls)) != 0; }
+inline Ref newInt(Py_ssize_t value) { return check(PyLong_FromSsize_t(value)); }
+
+// callable(args...)
+template <class... A>
+Ref call(PyObject* callable, const A&... args) {
+    PyObject* argv[] = {nullptr, static_cast<PyObject*>(args)...};
+    return check(PyObject_Vectorcall(callable, argv + 1, sizeof...(A) | PY_VECTORCALL_ARGUMENTS_OFFSET, nullptr));
+}
+
+// self.name(args...), through the method fast path: a function found on the
+// type is called with `self` prepended, without a bound method.
+template <class... A>
+Ref callMethod(PyObject* self, PyObject* name, const A&... args) {
+    PyObject* argv[] = {self, static_cast<PyObject*>(args)...};
+    return check(PyObject_VectorcallMethod(name, argv, (1 + sizeof...(A)) | PY_VECTORCALL_ARGUMENTS_OFFSET, nullptr));
+}
+
+// self.name(args..., **kw): the last len(kwnames) arguments are the keyword values.
+template <class... A>
+Ref callMethodKw(PyObject* self, PyObject* name, PyObject* kwnames, const A&... args) {
+    PyObject* argv[] = {self, static_cast<PyObject*>(args)...};
+    size_t nargs = 1 + sizeof...(A) - static_cast<size_t>(PyTuple_GET_SIZE(kwnames));
+    return check(PyObject_VectorcallMethod(name, argv, nargs | PY_VECTORCALL_ARGUMENTS_OFFSET, kwnames));
+}
+
+// super() inside a method: the bound `super` called with the method's
+// defining class and its first argument.
+Ref zeroArgSuper(const Call& call, PyObject* superBuiltin, PyObject* self);
+
+// The number of positions `range(count)` yields, for a count answered by Qt.
+Py_ssize_t rangeLength(PyObject* count);
+
+// `a, b = value`
+std::pair<Ref, Ref> unpackPair(Ref value);
+
+// Raises `type(message)`.
+[[noreturn]] void raise(PyObject* type, const char* message);
+
+}  // namespace frame

@@ -1,0 +1,430 @@
+// Orvex_Window.panetree: PaneTree, a widget holding a tree of splitters whose
+// leaves are the application's widgets.
+//
+// Each method body follows its algorithm step by step; `c.at(line)` names the
+// source line that a traceback entry carries when the next step fails.
+#include "../frame/function.hpp"
+#include "../frame/runtime.hpp"
+
+using namespace frame;
+
+namespace {
+
+Name n_root{"_root"};
+Name n_findParentSplitter{"_findParentSplitter"};
+Name n_insertSplitter{"_insertSplitter"};
+Name n_cleanupSplitters{"_cleanupSplitters"};
+Name n_refresh{"_refresh"};
+Name n_init{"__init__"};
+Name n_setLayout{"setLayout"};
+Name n_layout{"layout"};
+Name n_count{"count"};
+Name n_takeAt{"takeAt"};
+Name n_addWidget{"addWidget"};
+Name n_widget{"widget"};
+Name n_sizes{"sizes"};
+Name n_setSizes{"setSizes"};
+Name n_insertWidget{"insertWidget"};
+Name n_setParent{"setParent"};
+Name n_isAncestorOf{"isAncestorOf"};
+Name n_Orientation{"Orientation"};
+Name n_Horizontal{"Horizontal"};
+Name n_Vertical{"Vertical"};
+Name n_before{"before"};
+
+Global QWidget{"QWidget"};
+Global QSplitter{"QSplitter"};
+Global QHBox{"QHBox"};
+Global Qt{"Qt"};
+
+Builtin super_{"super"};
+Builtin sum_{"sum"};
+
+// Constants made once, at execution, and kept for the life of the process.
+struct Constants {
+    PyObject* noParent;  // (None, None)
+    PyObject* beforeKw;  // ("before",)
+    PyObject *zero, *one, *two, *hundred;
+};
+Constants& constants() {
+    static Constants k{};
+    return k;
+}
+
+Ref pair(PyObject* a, PyObject* b) { return check(PyTuple_Pack(2, a, b)); }
+Ref intList(PyObject* a, PyObject* b) {
+    Ref list = check(PyList_New(2));
+    PyList_SET_ITEM(list.get(), 0, Py_NewRef(a));
+    PyList_SET_ITEM(list.get(), 1, Py_NewRef(b));
+    return list;
+}
+
+// --- __init__ and _refresh -------------------------------------------------
+
+Ref init(Call& c, PyObject* const* a) {
+    PyObject *self = a[0], *root = a[1];
+    c.at(20);
+    bool isWidget = isInstance(root, QWidget.get());
+    c.at(21);
+    if (!isWidget) raise(PyExc_TypeError, "Root must be `QWidget`");
+    c.at(22);
+    callMethod(zeroArgSuper(c, super_, self), n_init);
+    c.at(24);
+    setAttr(self, n_root, root);
+    c.at(25);
+    Ref box = call(QHBox.get(), getAttr(self, n_root));
+    callMethod(self, n_setLayout, box);
+    return none();
+}
+
+Ref refresh(Call& c, PyObject* const* a) {
+    PyObject* self = a[0];
+    c.at(191);
+    Ref layout = callMethod(self, n_layout);
+    for (;;) {
+        c.at(192);
+        if (!truth(callMethod(layout, n_count))) break;
+        c.at(193);
+        callMethod(layout, n_takeAt, constants().zero);
+    }
+    c.at(194);
+    callMethod(layout, n_addWidget, getAttr(self, n_root));
+    return none();
+}
+
+// --- the four splits ---------------------------------------------------------
+
+template <Name& Direction, bool Before>
+Ref split(Call& c, PyObject* const* a) {
+    PyObject *self = a[0], *target = a[1], *sibling = a[2];
+    c.at(c.method.info->line + 1);
+    Ref orientation = getAttr(getAttr(Qt.get(), n_Orientation), Direction);
+    callMethodKw(self, n_insertSplitter, constants().beforeKw, orientation, target, sibling,
+                 Before ? Py_True : Py_False);
+    return none();
+}
+
+// --- _insertSplitter ---------------------------------------------------------
+
+Ref insertSplitter(Call& c, PyObject* const* a) {
+    PyObject *self = a[0], *orientation = a[1], *target = a[2], *sibling = a[3];
+    const bool before = a[4] == Py_True;  // reduced to a bool while binding
+
+    // A sibling that is the target or holds it would become its own ancestor.
+    c.at(74);
+    if (sibling == target ||
+        (isInstance(sibling, QWidget.get()) && isInstance(target, QWidget.get()) &&
+         truth(callMethod(sibling, n_isAncestorOf, target))))
+        raise(PyExc_ValueError, "Sibling must not be the target or contain it");
+
+    c.at(75);
+    Ref root = getAttr(self, n_root);
+    auto [parentSplitter, index] = unpackPair(callMethod(self, n_findParentSplitter, root, target));
+
+    // Only the root may lack a parent splitter; anything else is not ours to split.
+    c.at(76);
+    if (parentSplitter.get() == Py_None && target != root.get())
+        raise(PyExc_ValueError, "Target is not in this PaneTree");
+
+    Ref parentSizes = none();
+    Ref targetPixelSize = none();
+    if (parentSplitter.get() != Py_None) {
+        c.at(81);
+        parentSizes = callMethod(parentSplitter, n_sizes);
+        c.at(82);
+        bool hasEntry = index.get() != Py_None &&
+                        truth(check(PyObject_RichCompare(index, newInt(check(PyObject_Length(parentSizes))), Py_LT)));
+        if (hasEntry) {
+            c.at(83);
+            targetPixelSize = check(PyObject_GetItem(parentSizes, index));
+        } else {
+            c.at(86);
+            Ref s = truth(parentSizes) ? call(sum_.get(), parentSizes) : Ref::borrow(constants().zero);
+            c.at(87);
+            if (truth(parentSizes)) {
+                Py_ssize_t length = check(PyObject_Length(parentSizes));
+                Ref quotient = check(PyNumber_TrueDivide(s, newInt(length > 1 ? length : 1)));
+                targetPixelSize = check(PyNumber_Long(quotient));
+            } else {
+                targetPixelSize = Ref::borrow(constants().hundred);
+            }
+        }
+    }
+
+    c.at(89);
+    Ref newSplitter = call(QSplitter.get(), orientation);
+
+    if (parentSplitter.get() == Py_None) {
+        if (before) {
+            c.at(94);
+            callMethod(newSplitter, n_addWidget, sibling);
+            c.at(95);
+            callMethod(newSplitter, n_addWidget, target);
+        } else {
+            c.at(97);
+            callMethod(newSplitter, n_addWidget, target);
+            c.at(98);
+            callMethod(newSplitter, n_addWidget, sibling);
+        }
+        c.at(102);
+        callMethod(newSplitter, n_setSizes, intList(constants().one, constants().one));
+        c.at(104);
+        setAttr(self, n_root, newSplitter);
+        c.at(105);
+        callMethod(self, n_refresh);
+        return none();
+    }
+
+    c.at(113);
+    callMethod(parentSplitter, n_insertWidget, index, newSplitter);
+    c.at(116);
+    callMethod(target, n_setParent, Py_None);
+    if (before) {
+        c.at(119);
+        callMethod(newSplitter, n_addWidget, sibling);
+        c.at(120);
+        callMethod(newSplitter, n_addWidget, target);
+    } else {
+        c.at(122);
+        callMethod(newSplitter, n_addWidget, target);
+        c.at(123);
+        callMethod(newSplitter, n_addWidget, sibling);
+    }
+
+    if (targetPixelSize.get() == Py_None) {
+        c.at(128);
+        callMethod(newSplitter, n_setSizes, intList(constants().one, constants().one));
+    } else {
+        c.at(130);
+        Ref half1 = check(PyNumber_FloorDivide(targetPixelSize, constants().two));
+        c.at(131);
+        Ref half2 = check(PyNumber_Subtract(targetPixelSize, half1));
+        c.at(133);
+        if (truth(check(PyObject_RichCompare(half1, constants().zero, Py_LE)))) {
+            c.at(134);
+            half1 = Ref::borrow(constants().one);
+        }
+        c.at(135);
+        if (truth(check(PyObject_RichCompare(half2, constants().zero, Py_LE)))) {
+            c.at(136);
+            half2 = Ref::borrow(constants().one);
+        }
+        c.at(137);
+        callMethod(newSplitter, n_setSizes, intList(half1, half2));
+    }
+
+    c.at(140);
+    if (parentSizes.get() != Py_None &&
+        truth(check(PyObject_RichCompare(index, newInt(check(PyObject_Length(parentSizes))), Py_LT)))) {
+        c.at(141);
+        Ref newParentSizes = check(PySequence_List(parentSizes));
+        c.at(144);
+        check(PyObject_SetItem(newParentSizes, index, targetPixelSize));
+        c.at(145);
+        callMethod(parentSplitter, n_setSizes, newParentSizes);
+    }
+    c.at(147);
+    callMethod(self, n_refresh);
+    return none();
+}
+
+// --- _findParentSplitter -----------------------------------------------------
+
+Ref findParentSplitter(Call& c, PyObject* const* a) {
+    PyObject *self = a[0], *node = a[1], *target = a[2];
+    c.at(156);
+    if (!isInstance(node, QSplitter.get())) return Ref::borrow(constants().noParent);
+    c.at(157);
+    Py_ssize_t count = rangeLength(callMethod(node, n_count));
+    for (Py_ssize_t position = 0; position < count; ++position) {
+        Ref i = newInt(position);
+        c.at(158);
+        Ref w = callMethod(node, n_widget, i);
+        if (w.get() == target) return pair(node, i);
+        c.at(161);
+        auto [resParent, resIndex] = unpackPair(callMethod(self, n_findParentSplitter, w, target));
+        if (resParent.get() != Py_None) return pair(resParent, resIndex);
+        c.at(157);
+    }
+    c.at(164);
+    return Ref::borrow(constants().noParent);
+}
+
+// --- take --------------------------------------------------------------------
+
+Ref take(Call& c, PyObject* const* a) {
+    PyObject *self = a[0], *target = a[1];
+    c.at(45);
+    if (target == getAttr(self, n_root).get()) return none();
+    c.at(48);
+    auto [parentSplitter, index] =
+        unpackPair(callMethod(self, n_findParentSplitter, getAttr(self, n_root), target));
+    if (parentSplitter.get() == Py_None) return none();
+    c.at(53);
+    bool atOne = check(PyObject_RichCompareBool(index, constants().one, Py_EQ)) != 0;
+    PyObject* sibIndex = atOne ? constants().zero : constants().one;
+    c.at(54);
+    Ref sibling = callMethod(parentSplitter, n_widget, sibIndex);
+    c.at(57);
+    callMethod(target, n_setParent, Py_None);
+    c.at(60);
+    auto [grandParent, gpIndex] =
+        unpackPair(callMethod(self, n_findParentSplitter, getAttr(self, n_root), parentSplitter));
+
+    // A splitter that held the target alone has no sibling to promote: the
+    // root splitter then stays the (empty) root, any other one is detached.
+    const bool hasSibling = sibling.get() != Py_None;
+    if (grandParent.get() == Py_None) {
+        c.at(62);
+        if (hasSibling) setAttr(self, n_root, sibling);
+    } else {
+        c.at(65);
+        if (hasSibling) callMethod(grandParent, n_insertWidget, gpIndex, sibling);
+        c.at(66);
+        callMethod(parentSplitter, n_setParent, Py_None);
+    }
+    c.at(68);
+    callMethod(self, n_cleanupSplitters, getAttr(self, n_root));
+    c.at(69);
+    callMethod(self, n_refresh);
+    return none();
+}
+
+// --- _cleanupSplitters -------------------------------------------------------
+
+Ref cleanupSplitters(Call& c, PyObject* const* a) {
+    PyObject *self = a[0], *node = a[1];
+    c.at(168);
+    if (!isInstance(node, QSplitter.get())) return none();
+    c.at(170);
+    Py_ssize_t count = rangeLength(callMethod(node, n_count));
+    for (Py_ssize_t position = 0; position < count; ++position) {
+        Ref i = newInt(position);
+        c.at(171);
+        Ref w = callMethod(node, n_widget, i);
+        c.at(172);
+        if (truth(w)) {
+            c.at(173);
+            callMethod(self, n_cleanupSplitters, w);
+        }
+    }
+    c.at(176);
+    Ref children = check(PyList_New(0));
+    Py_ssize_t fresh = rangeLength(callMethod(node, n_count));
+    for (Py_ssize_t position = 0; position < fresh; ++position) {
+        Ref i = newInt(position);
+        if (callMethod(node, n_widget, i).get() != Py_None)
+            check(PyList_Append(children, callMethod(node, n_widget, i)));
+    }
+    c.at(177);
+    if (PyList_GET_SIZE(children.get()) != 1) return none();
+    c.at(178);
+    Ref only = Ref::borrow(PyList_GET_ITEM(children.get(), 0));
+    c.at(179);
+    auto [parent, idx] = unpackPair(callMethod(self, n_findParentSplitter, getAttr(self, n_root), node));
+    if (parent.get() == Py_None) {
+        c.at(181);
+        setAttr(self, n_root, only);
+    } else {
+        c.at(183);
+        callMethod(parent, n_insertWidget, idx, only);
+    }
+    c.at(184);
+    callMethod(node, n_setParent, Py_None);
+    c.at(186);
+    callMethod(self, n_cleanupSplitters, getAttr(self, n_root));
+    return none();
+}
+
+// --- the class -----------------------------------------------------------------
+
+const char* const kWidgetAnnotation = "QWidget";
+
+MethodInfo initMethod{
+    .name = "__init__", .line = 19, .params = {"self", "root"},
+    .annotations = {{"root", kWidgetAnnotation}}, .usesSuper = true, .body = init};
+
+#define SPLIT_METHOD(var, pyname, firstLine, direction, before)                                     \
+    MethodInfo var{.name = pyname, .line = firstLine, .params = {"self", "target", "sibling"},      \
+                   .annotations = {{"target", kWidgetAnnotation}, {"sibling", kWidgetAnnotation}}, \
+                   .body = split<direction, before>};
+SPLIT_METHOD(splitRightMethod, "splitRight", 31, n_Horizontal, false)
+SPLIT_METHOD(splitLeftMethod, "splitLeft", 34, n_Horizontal, true)
+SPLIT_METHOD(splitDownMethod, "splitDown", 37, n_Vertical, false)
+SPLIT_METHOD(splitUpMethod, "splitUp", 40, n_Vertical, true)
+#undef SPLIT_METHOD
+
+MethodInfo takeMethod{
+    .name = "take", .doc = "Remove a widget and simplify layout.", .line = 43, .params = {"self", "target"},
+    .locals = {"parentSplitter", "index", "sibIndex", "sibling", "grandParent", "gpIndex"},
+    .annotations = {{"target", kWidgetAnnotation}}, .body = take};
+
+MethodInfo insertSplitterMethod{
+    .name = "_insertSplitter", .line = 73, .params = {"self", "orientation", "target", "sibling", "before"},
+    .locals = {"parentSplitter", "index", "parentSizes", "targetPixelSize", "s", "newSplitter", "half1", "half2",
+               "new_parent_sizes"},
+    .annotations = {{"orientation", "Qt.Orientation"}, {"target", kWidgetAnnotation}, {"sibling", kWidgetAnnotation},
+                    {"before", "bool"}},
+    .body = insertSplitter};
+
+MethodInfo findParentSplitterMethod{
+    .name = "_findParentSplitter",
+    .doc = "\n        Traverse node (which may be root QSplitter or QWidget) and find the QSplitter\n"
+           "        that has `target` as a direct child. Returns (parent_splitter, index) or (None, None).\n        ",
+    .line = 151, .params = {"self", "node", "target"}, .locals = {"i", "w", "res_parent", "res_index"},
+    .annotations = {{"return", "Tuple[Optional[QSplitter], Optional[int]]"}}, .body = findParentSplitter};
+
+MethodInfo cleanupSplittersMethod{
+    .name = "_cleanupSplitters", .doc = "Remove splitters that ended up with only one child (promote the child).",
+    .line = 166, .params = {"self", "node"}, .locals = {"i", "w", "children", "only", "parent", "idx", "i"},
+    .body = cleanupSplitters};
+
+MethodInfo refreshMethod{.name = "_refresh", .line = 190, .params = {"self"}, .locals = {"layout"}, .body = refresh};
+
+ClassInfo paneTreeClass{
+    .name = "PaneTree",
+    .doc = "\n    Maintain a dynamic splitter-tree layout for QWidget leaves.\n"
+           "    Supports:\n"
+           "        \u2714 Split Left / Right / Up / Down (\u5728\u4efb\u610f leaf \u4e0a)\n"
+           "        \u2714 \u63d2\u5165\u65f6\u6309 1:1 \u5206\u914d\u65b0 splitter \u5185\u4e24\u4fa7\u5927\u5c0f\uff08\u50cf\u7d20\u7ea7\uff09\n"
+           "        \u2714 \u81ea\u52a8\u6e05\u7406\u5355\u5b50\u8282\u70b9\u7684 splitters\n"
+           "        \u2714 UI \u5237\u65b0\n"
+           "    ",
+    .bases = {"QWidget"},
+    .line = 9,
+    .methods = {&initMethod, &splitRightMethod, &splitLeftMethod, &splitDownMethod, &splitUpMethod, &takeMethod,
+                &insertSplitterMethod, &findParentSplitterMethod, &cleanupSplittersMethod, &refreshMethod}};
+
+void makeConstants() {
+    Constants& k = constants();
+    if (k.noParent) return;
+    k.beforeKw = check(PyTuple_Pack(1, n_before.get())).release();
+    k.zero = newInt(0).release();
+    k.one = newInt(1).release();
+    k.two = newInt(2).release();
+    k.hundred = newInt(100).release();
+    k.noParent = pair(Py_None, Py_None).release();
+}
+
+void body(Exec& e) {
+    e.at(4);
+    e.importFrom("Melko", {"QWidget", "QSplitter", "QHBox", "Qt"});
+    e.at(5);
+    e.importFrom("typing", {"Tuple", "Optional"});
+    e.createClass(paneTreeClass);
+}
+
+const ModuleInfo info{
+    .name = "panetree",
+    .dottedName = "Orvex_Window.panetree",
+    .sourcePath = "build/Orvex_Window/panetree.py",
+    .classes = {&paneTreeClass},
+    .constants = makeConstants,
+    .body = body,
+};
+
+Module module{info};
+
+}  // namespace
+
+PyMODINIT_FUNC PyInit_panetree(void) { return module.init(); }
