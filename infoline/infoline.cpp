@@ -1,0 +1,224 @@
+// Orvex_Window.infoline: the items of a status bar. InfolineItem hands its
+// texts, icon, tool tip, callback and id to the binding's item widget;
+// TimeInfolineItem refreshes itself on a Qt object timer; MemoryStatus shows
+// the resident memory of the process.
+//
+// `c.at(line)` names the source line that a traceback entry carries when the
+// next step fails.
+#include "../frame/function.hpp"
+#include "../frame/runtime.hpp"
+
+using namespace frame;
+
+namespace {
+
+Name n_init{"__init__"};
+Name n_interval{"_interval"};
+Name n_timerId{"_timerId"};
+Name n_startTimer{"startTimer"};
+Name n_killTimer{"killTimer"};
+Name n_timerEvent{"timerEvent"};
+Name n_tr{"tr"};
+Name n_setToolTip{"setToolTip"};
+Name n_setText{"setText"};
+Name n_Process{"Process"};
+Name n_memory_info{"memory_info"};
+Name n_rss{"rss"};
+Name n_id{"id"};
+
+Global QTimerEvent{"QTimerEvent"};
+Global psutil{"psutil"};
+
+Builtin super_{"super"};
+
+// Constants made once, at execution, and kept for the life of the process.
+struct Constants {
+    PyObject* idKw;            // ("id",)
+    PyObject* defaultInterval; // 2000
+    PyObject* megabyte;        // 1048576
+    PyObject* placeholder;     // "000%"
+    PyObject* memoryUsage;     // "Memory Usage"
+    PyObject* memoryFormat;    // "%dMB"
+};
+Constants& constants() {
+    static Constants k{};
+    return k;
+}
+
+// --- InfolineItem --------------------------------------------------------------
+
+// text, tooltip and id were type-tested while binding ("str" annotations).
+Ref infolineItemInit(Call& c, PyObject* const* a) {
+    PyObject *self = a[0], *text = a[1], *icon = a[2], *tooltip = a[3], *triggered = a[4], *id = a[5];
+    c.at(23);
+    Ref base = getAttr(zeroArgSuper(c, super_, self), n_init);
+    PyObject* args[] = {text, icon, tooltip, triggered, id};
+    check(PyObject_Vectorcall(base, args, 4, constants().idKw));
+    return none();
+}
+
+// --- TimeInfolineItem ----------------------------------------------------------
+
+Ref startTimer(PyObject* self) {
+    return callMethod(self, n_startTimer, getAttr(self, n_interval));
+}
+
+Ref timeInfolineItemInit(Call& c, PyObject* const* a) {
+    PyObject *self = a[0], *text = a[1], *icon = a[2], *tooltip = a[3], *triggered = a[4], *id = a[5];
+    c.at(37);
+    Ref base = getAttr(zeroArgSuper(c, super_, self), n_init);
+    PyObject* args[] = {text, icon, tooltip, triggered, id};
+    check(PyObject_Vectorcall(base, args, 4, constants().idKw));
+    c.at(38);
+    setAttr(self, n_interval, constants().defaultInterval);
+    c.at(39);
+    setAttr(self, n_timerId, startTimer(self));
+    c.at(40);
+    Ref eventClass = QTimerEvent.get();
+    Ref event = call(eventClass, getAttr(self, n_timerId));
+    callMethod(self, n_timerEvent, event);
+    return none();
+}
+
+// `ms` was converted to an int while binding ("int" annotation).
+Ref setInterval(Call& c, PyObject* const* a) {
+    PyObject *self = a[0], *ms = a[1];
+    c.at(46);
+    setAttr(self, n_interval, ms);
+    c.at(47);
+    if (truth(getAttr(self, n_timerId))) {
+        c.at(48);
+        callMethod(self, n_killTimer, getAttr(self, n_timerId));
+    }
+    c.at(49);
+    setAttr(self, n_timerId, startTimer(self));
+    return none();
+}
+
+// --- MemoryStatus --------------------------------------------------------------
+
+Ref memoryStatusInit(Call& c, PyObject* const* a) {
+    PyObject *self = a[0], *id = a[1];
+    c.at(56);
+    Ref base = getAttr(zeroArgSuper(c, super_, self), n_init);
+    PyObject* args[] = {constants().placeholder, id};
+    check(PyObject_Vectorcall(base, args, 1, constants().idKw));
+    c.at(57);
+    callMethod(self, n_setToolTip, callMethod(self, n_tr, constants().memoryUsage));
+    return none();
+}
+
+Ref memoryStatusTimerEvent(Call& c, PyObject* const* a) {
+    PyObject* self = a[0];
+    c.at(60);
+    Ref rss = getAttr(callMethod(call(getAttr(psutil.get(), n_Process)), n_memory_info), n_rss);
+    Ref megabytes = check(PyNumber_TrueDivide(rss, constants().megabyte));
+    c.at(61);
+    Ref text = check(PyUnicode_Format(constants().memoryFormat, megabytes));
+    c.at(62);
+    callMethod(self, n_setText, text);
+    return none();
+}
+
+// --- the classes -----------------------------------------------------------------
+
+#define ITEM_INIT(var, firstLine, fn)                                                                 \
+    MethodInfo var{.name = "__init__",                                                                \
+                   .line = firstLine,                                                                 \
+                   .params = {"self", "text", "icon", "tooltip", "triggered", "id"},                  \
+                   .annotations = {{"text", "str"},                                                   \
+                                   {"icon", "QIcon | str | None"},                                    \
+                                   {"tooltip", "str"},                                                \
+                                   {"triggered", "Callable[[bool], ...] | None"},                     \
+                                   {"id", "str"}},                                                    \
+                   .defaults = {{Default::Str}, {Default::None}, {Default::Str}, {Default::None}, {Default::Str}}, \
+                   .usesSuper = true,                                                                 \
+                   .body = fn};
+ITEM_INIT(infolineItemInitMethod, 17, infolineItemInit)
+ITEM_INIT(timeInfolineItemInitMethod, 31, timeInfolineItemInit)
+#undef ITEM_INIT
+
+MethodInfo setIntervalMethod{.name = "setInterval",
+                             .doc = "\n        :param ms:\n        ",
+                             .line = 42,
+                             .params = {"self", "ms"},
+                             .annotations = {{"ms", "int"}},
+                             .body = setInterval};
+
+MethodInfo memoryStatusInitMethod{.name = "__init__",
+                                  .line = 55,
+                                  .params = {"self", "id"},
+                                  .annotations = {{"id", "str"}},
+                                  .defaults = {{Default::Str}},
+                                  .usesSuper = true,
+                                  .body = memoryStatusInit};
+
+MethodInfo memoryStatusTimerEventMethod{.name = "timerEvent",
+                                        .line = 59,
+                                        .params = {"self", "event"},
+                                        .locals = {"megabytes", "text"},
+                                        .body = memoryStatusTimerEvent};
+
+ClassInfo infolineItemClass{
+    .name = "InfolineItem",
+    .doc = "\n    Base class of status bar widgets\n\n"
+           "    These widgets consisted by default of an icon, a label and a spinner.\n"
+           "    Which are organized from left to right.\n    ",
+    .bases = {"QPluginWidget", "QToolButton"},
+    .line = 10,
+    .methods = {&infolineItemInitMethod}};
+
+ClassInfo timeInfolineItemClass{
+    .name = "TimeInfolineItem",
+    .doc = "\n    Status bar widget with timer supports, you can reimplement :meth:`timerEvent` to\n"
+           "    update the widget displaying content.\n    ",
+    .bases = {"InfolineItem"},
+    .line = 26,
+    .methods = {&timeInfolineItemInitMethod, &setIntervalMethod}};
+
+ClassInfo memoryStatusClass{.name = "MemoryStatus",
+                            .doc = "Memory usage",
+                            .bases = {"TimeInfolineItem"},
+                            .line = 52,
+                            .methods = {&memoryStatusInitMethod, &memoryStatusTimerEventMethod}};
+
+void makeConstants() {
+    Constants& k = constants();
+    if (k.idKw) return;
+    k.defaultInterval = newInt(2000).release();
+    k.megabyte = newInt(1048576).release();
+    k.placeholder = check(PyUnicode_InternFromString("000%")).release();
+    k.memoryUsage = check(PyUnicode_InternFromString("Memory Usage")).release();
+    k.memoryFormat = check(PyUnicode_InternFromString("%dMB")).release();
+    k.idKw = check(PyTuple_Pack(1, n_id.get())).release();
+}
+
+void body(Exec& e) {
+    e.at(4);
+    e.importModule("psutil");
+    e.at(5);
+    e.importFrom("typing", {"Callable"});
+    e.at(6);
+    e.importFrom("Orvex", {"orvex"});
+    e.at(7);
+    e.importFrom("Melko", {"QPluginWidget", "QToolButton", "QIcon", "QWidget", "QSize", "QLabel", "Qt", "QHBox",
+                           "MARGIN_SMALL", "QTimerEvent"});
+    e.createClass(infolineItemClass);
+    e.createClass(timeInfolineItemClass);
+    e.createClass(memoryStatusClass);
+}
+
+const ModuleInfo info{
+    .name = "infoline",
+    .dottedName = "Orvex_Window.infoline",
+    .sourcePath = "build/Orvex_Window/infoline.py",
+    .classes = {&infolineItemClass, &timeInfolineItemClass, &memoryStatusClass},
+    .constants = makeConstants,
+    .body = body,
+};
+
+Module module{info};
+
+}  // namespace
+
+PyMODINIT_FUNC PyInit_infoline(void) { return module.init(); }
