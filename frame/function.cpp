@@ -35,14 +35,14 @@ int traverse(PyObject* o, visitproc visit, void* arg) {
     return 0;
 }
 
+// Name, qualified name and code are never NULL, so that a function that the
+// collector has cleared can still be shown and introspected; they cannot be
+// part of a reference cycle. Everything else may be cleared.
 int clear(PyObject* o) {
     FunctionObject* f = self(o);
-    Py_CLEAR(f->name);
-    Py_CLEAR(f->qualname);
     Py_CLEAR(f->module);
     Py_CLEAR(f->doc);
     Py_CLEAR(f->globals);
-    Py_CLEAR(f->code);
     Py_CLEAR(f->defaults);
     Py_CLEAR(f->kwdefaults);
     Py_CLEAR(f->annotations);
@@ -56,6 +56,9 @@ void dealloc(PyObject* o) {
     PyObject_GC_UnTrack(o);
     if (self(o)->weakrefs) PyObject_ClearWeakRefs(o);
     clear(o);
+    Py_CLEAR(self(o)->name);
+    Py_CLEAR(self(o)->qualname);
+    Py_CLEAR(self(o)->code);
     PyObject_GC_Del(o);
     Py_DECREF(type);
 }
@@ -97,7 +100,7 @@ int setDoc(PyObject* o, PyObject* v, void*) {
     return 0;
 }
 
-PyObject* getGlobals(PyObject* o, void*) { return Py_NewRef(self(o)->globals); }
+PyObject* getGlobals(PyObject* o, void*) { return Py_NewRef(self(o)->globals ? self(o)->globals : Py_None); }
 PyObject* getClosure(PyObject*, void*) { Py_RETURN_NONE; }
 PyObject* getCode(PyObject* o, void*) { return Py_NewRef(self(o)->code); }
 PyObject* getIsCoroutine(PyObject*, void*) { Py_RETURN_FALSE; }

@@ -206,6 +206,7 @@ void Module::forget() noexcept {
 
 void Module::makeConstants() {
     if (constantsMade_) return;
+    methods_.clear();  // a failed earlier attempt starts over
     for (Name* n : registry().names)
         if (!n->obj_) n->obj_ = internOrFail(n->text_);
     dottedName_ = internOrFail(info_.dottedName);

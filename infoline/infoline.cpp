@@ -47,13 +47,18 @@ Constants& constants() {
 
 // --- InfolineItem --------------------------------------------------------------
 
+// super().__init__(text, icon, tooltip, triggered, id=id), with the arguments
+// of an item constructor: self, text, icon, tooltip, triggered, id.
+void initBase(Call& c, PyObject* const* a) {
+    Ref base = getAttr(zeroArgSuper(c, super_, a[0]), n_init);
+    PyObject* args[] = {nullptr, a[1], a[2], a[3], a[4], a[5]};
+    check(PyObject_Vectorcall(base, args + 1, 4 | PY_VECTORCALL_ARGUMENTS_OFFSET, constants().idKw));
+}
+
 // text, tooltip and id were type-tested while binding ("str" annotations).
 Ref infolineItemInit(Call& c, PyObject* const* a) {
-    PyObject *self = a[0], *text = a[1], *icon = a[2], *tooltip = a[3], *triggered = a[4], *id = a[5];
     c.at(23);
-    Ref base = getAttr(zeroArgSuper(c, super_, self), n_init);
-    PyObject* args[] = {text, icon, tooltip, triggered, id};
-    check(PyObject_Vectorcall(base, args, 4, constants().idKw));
+    initBase(c, a);
     return none();
 }
 
@@ -64,11 +69,9 @@ Ref startTimer(PyObject* self) {
 }
 
 Ref timeInfolineItemInit(Call& c, PyObject* const* a) {
-    PyObject *self = a[0], *text = a[1], *icon = a[2], *tooltip = a[3], *triggered = a[4], *id = a[5];
+    PyObject* self = a[0];
     c.at(37);
-    Ref base = getAttr(zeroArgSuper(c, super_, self), n_init);
-    PyObject* args[] = {text, icon, tooltip, triggered, id};
-    check(PyObject_Vectorcall(base, args, 4, constants().idKw));
+    initBase(c, a);
     c.at(38);
     setAttr(self, n_interval, constants().defaultInterval);
     c.at(39);
@@ -101,8 +104,8 @@ Ref memoryStatusInit(Call& c, PyObject* const* a) {
     PyObject *self = a[0], *id = a[1];
     c.at(56);
     Ref base = getAttr(zeroArgSuper(c, super_, self), n_init);
-    PyObject* args[] = {constants().placeholder, id};
-    check(PyObject_Vectorcall(base, args, 1, constants().idKw));
+    PyObject* args[] = {nullptr, constants().placeholder, id};
+    check(PyObject_Vectorcall(base, args + 1, 1 | PY_VECTORCALL_ARGUMENTS_OFFSET, constants().idKw));
     c.at(57);
     callMethod(self, n_setToolTip, callMethod(self, n_tr, constants().memoryUsage));
     return none();

@@ -244,7 +244,6 @@ Ref findParentSplitter(Call& c, PyObject* const* a) {
         c.at(161);
         auto [resParent, resIndex] = unpackPair(callMethod(self, n_findParentSplitter, w, target));
         if (resParent.get() != Py_None) return pair(resParent, resIndex);
-        c.at(157);
     }
     c.at(164);
     return Ref::borrow(constants().noParent);
