@@ -27,6 +27,8 @@ Name n_setSizes{"setSizes"};
 Name n_insertWidget{"insertWidget"};
 Name n_setParent{"setParent"};
 Name n_isAncestorOf{"isAncestorOf"};
+Name n_window{"window"};
+Name n_parentWidget{"parentWidget"};
 Name n_Orientation{"Orientation"};
 Name n_Horizontal{"Horizontal"};
 Name n_Vertical{"Vertical"};
@@ -106,15 +108,27 @@ Ref split(Call& c, PyObject* const* a) {
 
 // --- _insertSplitter ---------------------------------------------------------
 
+// Whether `outer` is `inner` or one of its ancestors. Moving such a widget
+// under `inner` would make a widget its own ancestor, and Qt loops forever
+// on that parent cycle. Qt's isAncestorOf stops at the first window, so the
+// walk goes on from the parent of each window (a dialog inside a main
+// window, for instance).
+bool containsWidget(PyObject* outer, PyObject* inner) {
+    Ref w = Ref::borrow(inner);
+    while (w.get() != Py_None) {
+        if (truth(callMethod(outer, n_isAncestorOf, w))) return true;
+        w = callMethod(callMethod(w, n_window), n_parentWidget);
+    }
+    return false;
+}
+
 Ref insertSplitter(Call& c, PyObject* const* a) {
     PyObject *self = a[0], *orientation = a[1], *target = a[2], *sibling = a[3];
     const bool before = a[4] == Py_True;  // reduced to a bool while binding
 
-    // A sibling that is the target or holds it would become its own ancestor.
     c.at(74);
-    if (sibling == target ||
-        (isInstance(sibling, QWidget.get()) && isInstance(target, QWidget.get()) &&
-         truth(callMethod(sibling, n_isAncestorOf, target))))
+    if (sibling == target || (isInstance(sibling, QWidget.get()) && isInstance(target, QWidget.get()) &&
+                              containsWidget(sibling, target)))
         raise(PyExc_ValueError, "Sibling must not be the target or contain it");
 
     c.at(75);
