@@ -1,0 +1,125 @@
+"""Melko: the host application's Qt binding.
+
+A thin layer over PySide6. The Qt classes are PySide6's own; Melko adds
+the few helpers that the application's plugins expect from their host:
+``QHBox``, a margin-free horizontal box, ``MARGIN_SMALL`` and
+``QPluginWidget``, the mixin that builds a status bar item.
+"""
+
+from PySide6.QtCore import QSize, Qt, QTimerEvent
+from PySide6.QtGui import QIcon
+from PySide6.QtWidgets import (
+    QHBoxLayout,
+    QLabel,
+    QProgressBar,
+    QSplitter,
+    QToolButton,
+    QWidget,
+)
+
+__all__ = [
+    "MARGIN_SMALL",
+    "QHBox",
+    "QIcon",
+    "QLabel",
+    "QPluginWidget",
+    "QSize",
+    "QSplitter",
+    "QTimerEvent",
+    "QToolButton",
+    "QWidget",
+    "Qt",
+]
+
+#: Small gap, in pixels, between the parts of a plugin widget.
+MARGIN_SMALL = 2
+
+
+class QHBox(QHBoxLayout):
+    """Horizontal box layout holding ``widget``, with no margins and no spacing.
+
+    Install it with ``container.setLayout(QHBox(widget))``; the widget then
+    fills the container.
+    """
+
+    def __init__(self, widget):
+        super().__init__()
+        self.setContentsMargins(0, 0, 0, 0)
+        self.setSpacing(0)
+        self.addWidget(widget)
+
+
+def _makeIcon(icon):
+    """Turn the ``icon`` argument of a plugin widget into a QIcon or None.
+
+    A str is a theme icon name when the current theme has it, else a file name.
+    """
+    if icon is None or isinstance(icon, QIcon):
+        return icon
+    if isinstance(icon, str):
+        return QIcon.fromTheme(icon) if QIcon.hasThemeIcon(icon) else QIcon(icon)
+    raise TypeError(f"icon must be a QIcon, a str or None, not {type(icon).__name__}")
+
+
+class QPluginWidget:
+    """Mixin that builds a status bar item on a QToolButton.
+
+    Put it before the button class in the bases::
+
+        class Item(QPluginWidget, QToolButton): ...
+
+    The item shows its icon with the text beside it, carries a tool tip,
+    calls ``triggered(checked)`` when clicked and has a small spinner at its
+    right edge, hidden until ``setBusy(True)``. ``id`` names the item for the
+    host; read it back with ``pluginId()``.
+    """
+
+    def __init__(self, text="", icon=None, tooltip="", triggered=None, id="", **kwargs):
+        """Build the item; ``kwargs`` go on to the next ``__init__`` (the Qt class)."""
+        super().__init__(**kwargs)
+        if triggered is not None and not callable(triggered):
+            raise TypeError(f"triggered must be callable or None, not {type(triggered).__name__}")
+        qicon = _makeIcon(icon)
+        if qicon is not None:
+            self.setIcon(qicon)
+        self.setText(text)
+        self.setToolTip(tooltip)
+        self.setToolButtonStyle(Qt.ToolButtonStyle.ToolButtonTextBesideIcon)
+
+        # An indeterminate progress bar is Qt's own busy indicator.
+        self._spinner = QProgressBar(self)
+        self._spinner.setRange(0, 0)
+        self._spinner.setTextVisible(False)
+        self._spinner.setFixedSize(QSize(16, 6))
+        self._spinner.hide()
+        box = QHBoxLayout(self)
+        box.setContentsMargins(0, 0, MARGIN_SMALL, 0)
+        box.addStretch(1)
+        box.addWidget(self._spinner)
+
+        # Connected through a method of ours: PySide6 picks how many signal
+        # arguments a slot gets from its signature, and cannot read that
+        # from a builtin callable, so ``triggered`` would get none.
+        self._triggered = triggered
+        if triggered is not None:
+            self.clicked.connect(self._emitTriggered)
+        self._pluginId = id
+
+    def _emitTriggered(self, checked):
+        self._triggered(checked)
+
+    def pluginId(self):
+        """The id given at construction."""
+        return self._pluginId
+
+    def spinner(self):
+        """The spinner widget (hidden unless the item is busy)."""
+        return self._spinner
+
+    def setBusy(self, busy):
+        """Show the spinner when ``busy`` is true, hide it otherwise."""
+        self._spinner.setVisible(bool(busy))
+
+    def isBusy(self):
+        """True while the spinner is shown."""
+        return not self._spinner.isHidden()

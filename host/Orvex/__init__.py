@@ -1,0 +1,1 @@
+"""Orvex: the host application's framework package."""
