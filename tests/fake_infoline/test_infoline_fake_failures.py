@@ -1,0 +1,326 @@
+"""Failures inside the status item methods: the exception, the traceback
+entries (one per level of nested calls) and the state left behind."""
+
+import builtins
+
+import pytest
+
+import fakehost
+import Orvex_Window.infoline as infoline
+from fakehost import Injected
+from iltools import MemoryStatus, TimeInfolineItem, assert_entries, quiet_item
+
+ENTRY_TII = "TimeInfolineItem.__init__"
+ENTRY_SET = "TimeInfolineItem.setInterval"
+ENTRY_MS = "MemoryStatus.__init__"
+ENTRY_EV = "MemoryStatus.timerEvent"
+
+
+def hooked(base=TimeInfolineItem):
+    """A subclass whose reads (``fail_get``) and writes (``fail_set``) of the
+    named attributes raise Injected; switch them on by setting the sets on the
+    class."""
+
+    class Hooked(base):
+        fail_get = frozenset()
+        fail_set = frozenset()
+
+        def __setattr__(self, name, value):
+            if name in type(self).fail_set:
+                raise Injected("set " + name)
+            super().__setattr__(name, value)
+
+        def __getattribute__(self, name):
+            if name in type(self).fail_get:
+                raise Injected("get " + name)
+            return super().__getattribute__(name)
+
+    return Hooked
+
+
+def methods():
+    return [c[0] for c in fakehost.calls()]
+
+
+def attrs(item):
+    return {k: v for k, v in vars(item).items() if k in ("_interval", "_timerId")}
+
+
+class Raising:
+    def __bool__(self):
+        raise Injected("truth")
+
+
+# -- TimeInfolineItem.__init__ -------------------------------------------------
+
+
+def test_init_base_constructor_fails():
+    fakehost.fail("QPluginWidget.__init__")
+    with pytest.raises(Injected) as info:
+        TimeInfolineItem()
+    assert_entries(info.value, [(ENTRY_TII, 37), ("InfolineItem.__init__", 23)])
+    item = fakehost.last_item()
+    assert methods() == ["QPluginWidget.__init__"]
+    assert attrs(item) == {} and item.fk_timers == {}
+
+
+def test_init_setting_interval_fails():
+    cls = hooked()
+    cls.fail_set = {"_interval"}
+    with pytest.raises(Injected) as info:
+        cls()
+    assert_entries(info.value, [(ENTRY_TII, 38)], also=[__file__])
+    item = fakehost.last_item()
+    assert methods() == ["QPluginWidget.__init__"]
+    assert attrs(item) == {} and item.fk_timers == {}
+
+
+@pytest.mark.parametrize("how, log, timers", [
+    ("startTimer", ["QPluginWidget.__init__", "startTimer"], {}),
+    ("get _interval", ["QPluginWidget.__init__"], {}),
+    ("set _timerId", ["QPluginWidget.__init__", "startTimer"], {1: 2000}),
+])
+def test_init_starting_timer_fails(how, log, timers):
+    cls = hooked()
+    if how == "startTimer":
+        fakehost.fail("startTimer")
+    elif how == "get _interval":
+        cls.fail_get = {"_interval"}
+    else:
+        cls.fail_set = {"_timerId"}
+    with pytest.raises(Injected) as info:
+        cls()
+    assert_entries(info.value, [(ENTRY_TII, 39)], also=[__file__])
+    item = fakehost.last_item()
+    assert methods() == log
+    assert attrs(item) == {"_interval": 2000} and item.fk_timers == timers
+
+
+def _delete_timer_event_class(monkeypatch):
+    monkeypatch.delattr(infoline, "QTimerEvent")
+
+
+def _fail_timer_event_class(monkeypatch):
+    fakehost.fail("QTimerEvent")
+
+
+def _fail_timer_event(monkeypatch):
+    fakehost.fail("timerEvent")
+
+
+@pytest.mark.parametrize("inject, log", [
+    (_delete_timer_event_class, ["QPluginWidget.__init__", "startTimer"]),
+    (_fail_timer_event_class, ["QPluginWidget.__init__", "startTimer", "QTimerEvent"]),
+    (_fail_timer_event, ["QPluginWidget.__init__", "startTimer", "QTimerEvent", "timerEvent"]),
+])
+def test_init_timer_event_step_fails(monkeypatch, inject, log):
+    inject(monkeypatch)
+    with pytest.raises(Exception) as info:
+        TimeInfolineItem()
+    if inject is _delete_timer_event_class:
+        assert type(info.value) is NameError
+        assert str(info.value) == "name 'QTimerEvent' is not defined"
+        assert_entries(info.value, [(ENTRY_TII, 40)], last=True)
+    else:
+        assert type(info.value) is Injected
+        assert_entries(info.value, [(ENTRY_TII, 40)])
+    item = fakehost.last_item()
+    assert methods() == log
+    assert attrs(item) == {"_interval": 2000, "_timerId": 1} and item.fk_timers == {1: 2000}
+
+
+def test_init_reading_timer_id_fails():
+    cls = hooked()
+    cls.fail_get = {"_timerId"}
+    with pytest.raises(Injected) as info:
+        cls()
+    assert_entries(info.value, [(ENTRY_TII, 40)], also=[__file__])
+    item = fakehost.last_item()
+    assert methods() == ["QPluginWidget.__init__", "startTimer"]
+    assert attrs(item) == {"_interval": 2000, "_timerId": 1} and item.fk_timers == {1: 2000}
+
+
+def test_init_subclass_timer_event_fails():
+    class Failing(TimeInfolineItem):
+        def timerEvent(self, event):
+            raise Injected("tick")
+
+    with pytest.raises(Injected) as info:
+        Failing()
+    assert_entries(info.value, [(ENTRY_TII, 40)], also=[__file__])
+    item = fakehost.last_item()
+    assert attrs(item) == {"_interval": 2000, "_timerId": 1} and item.fk_timers == {1: 2000}
+
+
+def test_timer_event_class_is_looked_up_at_each_use(monkeypatch):
+    # module namespace first, then builtins
+    class Other(fakehost.QTimerEvent):
+        pass
+
+    monkeypatch.setattr(infoline, "QTimerEvent", Other)
+    seen = []
+
+    class Ticking(TimeInfolineItem):
+        def timerEvent(self, event):
+            seen.append(type(event))
+
+    Ticking()
+    monkeypatch.delattr(infoline, "QTimerEvent")
+    monkeypatch.setattr(builtins, "QTimerEvent", fakehost.QTimerEvent, raising=False)
+    Ticking()
+    assert seen == [Other, fakehost.QTimerEvent]
+
+
+# -- setInterval -----------------------------------------------------------------
+
+
+def test_set_interval_setting_interval_fails():
+    cls = hooked()
+    item = quiet_item(cls)
+    cls.fail_set = {"_interval"}
+    with pytest.raises(Injected) as info:
+        item.setInterval(300)
+    assert_entries(info.value, [(ENTRY_SET, 46)], also=[__file__])
+    assert methods() == []
+    assert attrs(item) == {"_interval": 2000, "_timerId": 1} and item.fk_timers == {1: 2000}
+
+
+def test_set_interval_timer_id_truth_fails():
+    item = quiet_item()
+    bad = Raising()
+    item._timerId = bad
+    with pytest.raises(Injected) as info:
+        item.setInterval(300)
+    assert_entries(info.value, [(ENTRY_SET, 47)], also=[__file__])
+    assert methods() == []
+    assert item._interval == 300 and item._timerId is bad
+
+
+def test_set_interval_timer_id_read_fails():
+    cls = hooked()
+    item = quiet_item(cls)
+    cls.fail_get = {"_timerId"}
+    with pytest.raises(Injected) as info:
+        item.setInterval(300)
+    assert_entries(info.value, [(ENTRY_SET, 47)], also=[__file__])
+    assert methods() == []
+    assert vars(item)["_interval"] == 300
+
+
+def test_set_interval_on_item_without_timer_id():
+    # construction failed before a timer id was stored
+    fakehost.fail("startTimer")
+    with pytest.raises(Injected):
+        TimeInfolineItem()
+    item = fakehost.last_item()
+    fakehost.reset()
+    with pytest.raises(AttributeError) as info:
+        item.setInterval(300)
+    assert "_timerId" in str(info.value)
+    assert_entries(info.value, [(ENTRY_SET, 47)], last=True)
+    assert methods() == []
+    assert attrs(item) == {"_interval": 300}
+
+
+def test_set_interval_kill_fails():
+    item = quiet_item()
+    fakehost.fail("killTimer")
+    with pytest.raises(Injected) as info:
+        item.setInterval(300)
+    assert_entries(info.value, [(ENTRY_SET, 48)])
+    assert methods() == ["killTimer"]
+    assert attrs(item) == {"_interval": 300, "_timerId": 1} and item.fk_timers == {1: 2000}
+
+
+@pytest.mark.parametrize("how, log, timers", [
+    ("startTimer", ["killTimer", "startTimer"], {}),
+    ("get _interval", ["killTimer"], {}),
+    ("set _timerId", ["killTimer", "startTimer"], {2: 300}),
+])
+def test_set_interval_start_fails(how, log, timers):
+    cls = hooked()
+    item = quiet_item(cls)
+    if how == "startTimer":
+        fakehost.fail("startTimer")
+    elif how == "get _interval":
+        cls.fail_get = {"_interval"}
+    else:
+        cls.fail_set = {"_timerId"}
+    with pytest.raises(Injected) as info:
+        item.setInterval(300)
+    assert_entries(info.value, [(ENTRY_SET, 49)], also=[__file__])
+    assert methods() == log
+    assert vars(item)["_interval"] == 300
+    assert vars(item)["_timerId"] == 1  # the stopped timer's id
+    assert item.fk_timers == timers
+
+
+# -- MemoryStatus ----------------------------------------------------------------
+
+
+@pytest.mark.parametrize("method, entries, log, state", [
+    ("QPluginWidget.__init__", [(ENTRY_MS, 56), (ENTRY_TII, 37), ("InfolineItem.__init__", 23)],
+     ["QPluginWidget.__init__"], {}),
+    ("startTimer", [(ENTRY_MS, 56), (ENTRY_TII, 39)],
+     ["QPluginWidget.__init__", "startTimer"], {"_interval": 2000}),
+    ("psutil.Process", [(ENTRY_MS, 56), (ENTRY_TII, 40), (ENTRY_EV, 60)],
+     ["QPluginWidget.__init__", "startTimer", "QTimerEvent", "psutil.Process"],
+     {"_interval": 2000, "_timerId": 1}),
+    ("setText", [(ENTRY_MS, 56), (ENTRY_TII, 40), (ENTRY_EV, 62)],
+     ["QPluginWidget.__init__", "startTimer", "QTimerEvent", "psutil.Process", "memory_info", "setText"],
+     {"_interval": 2000, "_timerId": 1}),
+    ("tr", [(ENTRY_MS, 57)],
+     ["QPluginWidget.__init__", "startTimer", "QTimerEvent", "psutil.Process", "memory_info", "setText",
+      "tr"], {"_interval": 2000, "_timerId": 1}),
+    ("setToolTip", [(ENTRY_MS, 57)],
+     ["QPluginWidget.__init__", "startTimer", "QTimerEvent", "psutil.Process", "memory_info", "setText",
+      "tr", "setToolTip"], {"_interval": 2000, "_timerId": 1}),
+])
+def test_memory_status_init_fails(method, entries, log, state):
+    fakehost.fail(method)
+    with pytest.raises(Injected) as info:
+        MemoryStatus("m")
+    assert_entries(info.value, entries)
+    item = fakehost.last_item()
+    assert methods() == log
+    assert attrs(item) == state
+    assert item.fk_timers == ({1: 2000} if "_timerId" in state else {})
+    if method in ("tr", "setToolTip"):
+        assert (item.fk_text, item.fk_tooltip) == ("150MB", "")
+
+
+class BadDivision:
+    def __truediv__(self, other):
+        return "not a number"
+
+
+@pytest.mark.parametrize("inject, exc_type, message, line, last", [
+    ("no psutil", NameError, "name 'psutil' is not defined", 60, True),
+    ("psutil.Process", Injected, None, 60, False),
+    ("memory_info", Injected, None, 60, False),
+    ("no rss", AttributeError, None, 60, True),
+    ("rss str", TypeError, "unsupported operand type(s) for /: 'str' and 'int'", 60, True),
+    ("rss bad division", TypeError, "%d format: a real number is required, not str", 61, True),
+    ("setText", Injected, None, 62, False),
+])
+def test_memory_status_timer_event_fails(fk, monkeypatch, inject, exc_type, message, line, last):
+    item = quiet_item(MemoryStatus)
+    fk.fk_psutil.rss = 5 * 1048576
+    if inject == "no psutil":
+        monkeypatch.delattr(infoline, "psutil")
+    elif inject == "no rss":
+        fakehost.fail("memory_info", returns=object())
+    elif inject == "rss str":
+        fk.fk_psutil.rss = "5"
+    elif inject == "rss bad division":
+        fk.fk_psutil.rss = BadDivision()
+    else:
+        fakehost.fail(inject)
+    with pytest.raises(exc_type) as info:
+        item.timerEvent(None)
+    assert type(info.value) is exc_type
+    if message is not None:
+        assert str(info.value) == message
+    assert_entries(info.value, [(ENTRY_EV, line)], last=last)
+    assert item.fk_text == "150MB"  # the previous figure stays
+    assert attrs(item) == {"_interval": 2000, "_timerId": 1} and item.fk_timers == {1: 2000}
