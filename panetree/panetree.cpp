@@ -127,6 +127,8 @@ Ref insertSplitter(Call& c, PyObject* const* a) {
     const bool before = a[4] == Py_True;  // reduced to a bool while binding
 
     c.at(74);
+    // Qt's splitters crash on a None child instead of refusing it.
+    if (target == Py_None || sibling == Py_None) raise(PyExc_TypeError, "Target and sibling must not be None");
     if (sibling == target || (isInstance(sibling, QWidget.get()) && isInstance(target, QWidget.get()) &&
                               containsWidget(sibling, target)))
         raise(PyExc_ValueError, "Sibling must not be the target or contain it");

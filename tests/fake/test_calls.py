@@ -1,0 +1,708 @@
+"""Exact binding-call sequences of every PaneTree operation, and a failure
+injected at each of those calls in turn.
+
+Each scenario is a table of rows (call, entries): the binding call the
+operation makes, and the traceback entries (method, line) that an exception
+raised by exactly that call must carry, outermost first.  One table serves
+both tests: the successful run must make these calls and no others, and a
+failure at row k must leave the method(s) with these entries, after making
+only the calls of rows 0..k (nothing is undone, nothing else runs).
+"""
+
+import pytest
+
+import fakemelko
+from fktools import (
+    H, V, Injected, PaneTree, assert_calls, build, check_parents, entries_then_fake,
+    layout_items, make_tree, module_entries, shape,
+)
+
+
+def I(line):
+    return ("_insertSplitter", line)
+
+
+def F(line):
+    return ("_findParentSplitter", line)
+
+
+def T(line):
+    return ("take", line)
+
+
+def C(line):
+    return ("_cleanupSplitters", line)
+
+
+def Rf(line):
+    return ("_refresh", line)
+
+
+def refresh_rows(pre, items, root, tree="PaneTree1", lay="L1"):
+    """The calls of _refresh with a layout that holds `items` widgets."""
+    rows = [(("layout", tree), pre + [Rf(191)])]
+    for _ in range(items):
+        rows += [(("count", lay), pre + [Rf(192)]), (("takeAt", lay, 0), pre + [Rf(193)])]
+    rows += [(("count", lay), pre + [Rf(192)]), (("addWidget", lay, root), pre + [Rf(194)])]
+    return rows
+
+
+def sibling_check(pre, sib, target, top="PaneTree1"):
+    """The test that the sibling does not contain the target: isAncestorOf,
+    then on from the parent of the target's window, up to the top."""
+    return [(("isAncestorOf", sib, target), pre + [I(74)]),
+            (("window", target), pre + [I(74)]),
+            (("parentWidget", top), pre + [I(74)])]
+
+
+class Scenario:
+    def __init__(self, sid, plan, act, rows, sizes=None, result=None, raises=None,
+                 check=None, own_tree=False):
+        self.id = sid
+        self.plan = plan
+        self.sizes = sizes
+        self.act = act
+        self.rows = rows
+        self.result = result
+        self.raises = raises
+        self.check = check
+        self.own_tree = own_tree
+
+    def setup(self):
+        if self.own_tree:
+            _, ws = build(self.plan, self.sizes)
+        else:
+            _, ws = make_tree(self.plan, self.sizes)
+        # parentless new widgets, and a splitter that is not in the tree
+        for extra in ("N", "N2", ("Q", H, ["X"]), ("O", H, ["Z"])):
+            ws.update(build(extra)[1])
+        return ws
+
+
+SCENARIOS = []
+
+
+def scenario(*a, **k):
+    SCENARIOS.append(Scenario(*a, **k))
+
+
+# -- __init__ and _refresh -----------------------------------------------------
+
+def _check_init(ws, res):
+    tree = ws["tree"]
+    assert tree._root is ws["A"]
+    assert layout_items(tree) == ["A"]
+    assert ws["A"].fk_parent is tree
+    assert tree.fk_parent is None
+
+
+def _act_init(ws):
+    ws["tree"] = PaneTree(ws["A"])
+
+
+scenario("init", "A", _act_init, own_tree=True, check=_check_init, rows=[
+    (("QWidget.__init__", "PaneTree1"), [("__init__", 22)]),
+    (("QHBox", "L1", "A"), [("__init__", 25)]),
+    (("setLayout", "PaneTree1", "L1"), [("__init__", 25)]),
+])
+
+def _check_refresh(ws, res):
+    assert layout_items(ws["tree"]) == ["A"] and ws["A"].fk_parent is ws["tree"]
+
+
+scenario("refresh", "A", lambda ws: ws["tree"]._refresh(), rows=refresh_rows([], 1, "A"),
+         check=_check_refresh)
+
+# -- _findParentSplitter ---------------------------------------------------------
+
+NESTED = ("R", H, [("S", V, ["A", "B"]), "C"])
+
+scenario("lookup-preorder", NESTED,
+         lambda ws: ws["tree"]._findParentSplitter(ws["R"], ws["B"]),
+         result=lambda ws: (ws["S"], 1), rows=[
+             (("count", "R"), [F(157)]),
+             (("widget", "R", 0), [F(158)]),
+             (("count", "S"), [F(161), F(157)]),
+             (("widget", "S", 0), [F(161), F(158)]),
+             (("widget", "S", 1), [F(161), F(158)]),
+         ])
+
+scenario("lookup-first-child", ("R", H, ["A", "B"]),
+         lambda ws: ws["tree"]._findParentSplitter(ws["R"], ws["A"]),
+         result=lambda ws: (ws["R"], 0), rows=[
+             (("count", "R"), [F(157)]),
+             (("widget", "R", 0), [F(158)]),
+         ])
+
+scenario("lookup-miss", NESTED,
+         lambda ws: ws["tree"]._findParentSplitter(ws["R"], ws["X"]),
+         result=lambda ws: (None, None), rows=[
+             (("count", "R"), [F(157)]),
+             (("widget", "R", 0), [F(158)]),
+             (("count", "S"), [F(161), F(157)]),
+             (("widget", "S", 0), [F(161), F(158)]),
+             (("widget", "S", 1), [F(161), F(158)]),
+             (("widget", "R", 1), [F(158)]),
+         ])
+
+scenario("lookup-root-itself", ("R", H, ["A", "B"]),
+         lambda ws: ws["tree"]._findParentSplitter(ws["R"], ws["R"]),
+         result=lambda ws: (None, None), rows=[
+             (("count", "R"), [F(157)]),
+             (("widget", "R", 0), [F(158)]),
+             (("widget", "R", 1), [F(158)]),
+         ])
+
+scenario("lookup-empty", ("R", H, []),
+         lambda ws: ws["tree"]._findParentSplitter(ws["R"], ws["R"]),
+         result=lambda ws: (None, None), rows=[(("count", "R"), [F(157)])])
+
+# -- splits ----------------------------------------------------------------------
+
+SPLITS = {
+    # method: (body line, orientation, before)
+    "splitRight": (32, H, False),
+    "splitLeft": (35, H, True),
+    "splitDown": (38, V, False),
+    "splitUp": (41, V, True),
+}
+
+
+def _split(method, target, sibling):
+    return lambda ws: getattr(ws["tree"], method)(ws[target], ws[sibling])
+
+
+for _m, (_line, _o, _before) in SPLITS.items():
+    _first, _second = ("N", "P") if _before else ("P", "N")
+    _add = (94, 95) if _before else (97, 98)
+    _pre = [(_m, _line)]
+
+    def _check_root_leaf(ws, res, first=_first, second=_second, o=_o):
+        tree = ws["tree"]
+        new = tree._root
+        assert shape(new) == ("S1", [first, second])
+        assert new.fk_orientation is o
+        assert new.fk_sizes == [1, 1]
+        assert layout_items(tree) == ["S1"] and new.fk_parent is tree
+        check_parents(tree)
+
+    scenario("%s-root-leaf" % _m, "P", _split(_m, "P", "N"), check=_check_root_leaf,
+             rows=[
+                 *sibling_check(_pre, "N", "P"),
+                 (("QSplitter", "S1", _o), _pre + [I(89)]),
+                 (("addWidget", "S1", _first), _pre + [I(_add[0])]),
+                 (("addWidget", "S1", _second), _pre + [I(_add[1])]),
+                 (("setSizes", "S1", [1, 1]), _pre + [I(102)]),
+             ] + refresh_rows(_pre + [I(105)], 0, "S1"))
+
+    _first, _second = ("N", "T") if _before else ("T", "N")
+    _add = (119, 120) if _before else (122, 123)
+
+    def _check_nested(ws, res, first=_first, second=_second, o=_o):
+        tree, R = ws["tree"], ws["R"]
+        assert shape(R) == ("R", ["A", ("S1", [first, second])])
+        new = R.fk_children[1]
+        assert new.fk_orientation is o
+        assert new.fk_sizes == [300, 301]
+        assert R.fk_sizes == [300, 601]
+        assert tree._root is R and layout_items(tree) == ["R"]
+        check_parents(tree)
+
+    scenario("%s-nested" % _m, ("R", H, ["A", "T"]), _split(_m, "T", "N"),
+             sizes={"R": [300, 601]}, check=_check_nested, rows=[
+                 *sibling_check(_pre, "N", "T"),
+                 (("count", "R"), _pre + [I(75), F(157)]),
+                 (("widget", "R", 0), _pre + [I(75), F(158)]),
+                 (("widget", "R", 1), _pre + [I(75), F(158)]),
+                 (("sizes", "R"), _pre + [I(81)]),
+                 (("QSplitter", "S1", _o), _pre + [I(89)]),
+                 (("insertWidget", "R", 1, "S1"), _pre + [I(113)]),
+                 (("setParent", "T", None), _pre + [I(116)]),
+                 (("addWidget", "S1", _first), _pre + [I(_add[0])]),
+                 (("addWidget", "S1", _second), _pre + [I(_add[1])]),
+                 (("setSizes", "S1", [300, 301]), _pre + [I(137)]),
+                 (("setSizes", "R", [300, 601]), _pre + [I(145)]),
+             ] + refresh_rows(_pre + [I(147)], 1, "R"))
+
+
+def _check_root_splitter(ws, res):
+    tree = ws["tree"]
+    assert shape(tree._root) == ("S1", [("R", ["A", "B"]), "N"])
+    assert layout_items(tree) == ["S1"]
+    check_parents(tree)
+
+
+scenario("splitRight-root-splitter", ("R", V, ["A", "B"]),
+         _split("splitRight", "R", "N"), check=_check_root_splitter, rows=[
+             *sibling_check([("splitRight", 32)], "N", "R"),
+             (("count", "R"), [("splitRight", 32), I(75), F(157)]),
+             (("widget", "R", 0), [("splitRight", 32), I(75), F(158)]),
+             (("widget", "R", 1), [("splitRight", 32), I(75), F(158)]),
+             (("QSplitter", "S1", H), [("splitRight", 32), I(89)]),
+             (("addWidget", "S1", "R"), [("splitRight", 32), I(97)]),
+             (("addWidget", "S1", "N"), [("splitRight", 32), I(98)]),
+             (("setSizes", "S1", [1, 1]), [("splitRight", 32), I(102)]),
+         ] + refresh_rows([("splitRight", 32), I(105)], 0, "S1"))
+
+
+def _check_deep(ws, res):
+    R = ws["R"]
+    assert shape(R) == ("R", ["A", ("S", [("S1", ["T", "N2"]), "N"])])
+    assert R.fk_children[1].fk_sizes == [300, 301]
+    assert R.fk_children[1].fk_children[0].fk_sizes == [150, 150]
+
+
+_pre = [("splitRight", 32)]
+scenario("splitRight-second-level", ("R", H, ["A", ("S", H, ["T", "N"])]),
+         _split("splitRight", "T", "N2"), sizes={"S": [300, 301]},
+         check=_check_deep, rows=[
+             *sibling_check(_pre, "N2", "T"),
+             (("count", "R"), _pre + [I(75), F(157)]),
+             (("widget", "R", 0), _pre + [I(75), F(158)]),
+             (("widget", "R", 1), _pre + [I(75), F(158)]),
+             (("count", "S"), _pre + [I(75), F(161), F(157)]),
+             (("widget", "S", 0), _pre + [I(75), F(161), F(158)]),
+             (("sizes", "S"), _pre + [I(81)]),
+             (("QSplitter", "S1", H), _pre + [I(89)]),
+             (("insertWidget", "S", 0, "S1"), _pre + [I(113)]),
+             (("setParent", "T", None), _pre + [I(116)]),
+             (("addWidget", "S1", "T"), _pre + [I(122)]),
+             (("addWidget", "S1", "N2"), _pre + [I(123)]),
+             (("setSizes", "S1", [150, 150]), _pre + [I(137)]),
+             (("setSizes", "S", [300, 301]), _pre + [I(145)]),
+         ] + refresh_rows(_pre + [I(147)], 1, "R"))
+
+
+def _unchanged(expected_shape, root="R"):
+    def check(ws, res):
+        tree = ws["tree"]
+        assert shape(tree._root) == expected_shape
+        assert tree._root is ws[root]
+        assert layout_items(tree) == [root]
+        assert "S" not in fakemelko.STATE.counters  # no splitter was made
+    return check
+
+
+# Target outside the tree: refused after the lookup, before anything changes.
+scenario("split-target-not-in-tree", ("R", H, ["A", "B"]),
+         lambda ws: ws["tree"].splitDown(ws["X"], ws["N"]),
+         check=_unchanged(("R", ["A", "B"])),
+         raises=(ValueError, "Target is not in this PaneTree", [("splitDown", 38), I(76)]),
+         rows=[
+             *sibling_check([("splitDown", 38)], "N", "X", top="Q"),
+             (("count", "R"), [("splitDown", 38), I(75), F(157)]),
+             (("widget", "R", 0), [("splitDown", 38), I(75), F(158)]),
+             (("widget", "R", 1), [("splitDown", 38), I(75), F(158)]),
+         ])
+
+# Sibling that contains the target: refused first, with one isAncestorOf call.
+scenario("split-sibling-contains-target", NESTED,
+         lambda ws: ws["tree"].splitUp(ws["A"], ws["S"]),
+         check=_unchanged(("R", [("S", ["A", "B"]), "C"])),
+         raises=(ValueError, "Sibling must not be the target or contain it",
+                 [("splitUp", 41), I(74)]),
+         rows=[(("isAncestorOf", "S", "A"), [("splitUp", 41), I(74)])])
+
+scenario("split-sibling-is-target", NESTED,
+         lambda ws: ws["tree"].splitLeft(ws["B"], ws["B"]),
+         check=_unchanged(("R", [("S", ["A", "B"]), "C"])),
+         raises=(ValueError, "Sibling must not be the target or contain it",
+                 [("splitLeft", 35), I(74)]),
+         rows=[])
+
+# -- take ----------------------------------------------------------------------------
+
+
+def _take(name):
+    return lambda ws: ws["tree"].take(ws[name])
+
+
+def _check_take_root(new_root, gone, old="R"):
+    def check(ws, res):
+        tree, R = ws["tree"], ws[old]
+        assert res is None
+        assert tree._root is ws[new_root]
+        assert layout_items(tree) == [new_root]
+        assert ws[new_root].fk_parent is tree
+        assert ws[gone].fk_parent is None
+        # the dissolved root splitter stays, empty, a child of the tree
+        assert R.fk_parent is tree and R.fk_children == []
+    return check
+
+
+scenario("take-root-first", ("R", H, ["A", "B"]), _take("A"),
+         check=_check_take_root("B", "A"), rows=[
+             (("count", "R"), [T(48), F(157)]),
+             (("widget", "R", 0), [T(48), F(158)]),
+             (("widget", "R", 1), [T(54)]),
+             (("setParent", "A", None), [T(57)]),
+             (("count", "R"), [T(60), F(157)]),
+             (("widget", "R", 0), [T(60), F(158)]),
+         ] + refresh_rows([T(69)], 1, "B"))
+
+scenario("take-root-second", ("R", H, ["A", "B"]), _take("B"),
+         check=_check_take_root("A", "B"), rows=[
+             (("count", "R"), [T(48), F(157)]),
+             (("widget", "R", 0), [T(48), F(158)]),
+             (("widget", "R", 1), [T(48), F(158)]),
+             (("widget", "R", 0), [T(54)]),
+             (("setParent", "B", None), [T(57)]),
+             (("count", "R"), [T(60), F(157)]),
+             (("widget", "R", 0), [T(60), F(158)]),
+         ] + refresh_rows([T(69)], 1, "A"))
+
+
+def _cleanup_two_rows(pre, node, a, b, lines=(170, 171, 176)):
+    """A clean-up pass over a healthy splitter [a, b] of leaves."""
+    c_count, c_widget, c_list = lines
+    return [
+        (("count", node), pre + [C(c_count)]),
+        (("widget", node, 0), pre + [C(c_widget)]),
+        (("widget", node, 1), pre + [C(c_widget)]),
+        (("count", node), pre + [C(c_list)]),
+        (("widget", node, 0), pre + [C(c_list)]),
+        (("widget", node, 0), pre + [C(c_list)]),
+        (("widget", node, 1), pre + [C(c_list)]),
+        (("widget", node, 1), pre + [C(c_list)]),
+    ]
+
+
+def _check_take_nested(sib, gone):
+    def check(ws, res):
+        tree, R, S = ws["tree"], ws["R"], ws["S"]
+        assert shape(R) == ("R", [sib, "C"])
+        assert tree._root is R and layout_items(tree) == ["R"]
+        assert S.fk_parent is None and S.fk_children == []
+        assert ws[gone].fk_parent is None
+        check_parents(tree)
+    return check
+
+
+scenario("take-nested-second", NESTED, _take("B"), check=_check_take_nested("A", "B"), rows=[
+    (("count", "R"), [T(48), F(157)]),
+    (("widget", "R", 0), [T(48), F(158)]),
+    (("count", "S"), [T(48), F(161), F(157)]),
+    (("widget", "S", 0), [T(48), F(161), F(158)]),
+    (("widget", "S", 1), [T(48), F(161), F(158)]),
+    (("widget", "S", 0), [T(54)]),
+    (("setParent", "B", None), [T(57)]),
+    (("count", "R"), [T(60), F(157)]),
+    (("widget", "R", 0), [T(60), F(158)]),
+    (("insertWidget", "R", 0, "A"), [T(65)]),
+    (("setParent", "S", None), [T(66)]),
+] + _cleanup_two_rows([T(68)], "R", "A", "C") + refresh_rows([T(69)], 1, "R"))
+
+scenario("take-nested-first", NESTED, _take("A"), check=_check_take_nested("B", "A"), rows=[
+    (("count", "R"), [T(48), F(157)]),
+    (("widget", "R", 0), [T(48), F(158)]),
+    (("count", "S"), [T(48), F(161), F(157)]),
+    (("widget", "S", 0), [T(48), F(161), F(158)]),
+    (("widget", "S", 1), [T(54)]),
+    (("setParent", "A", None), [T(57)]),
+    (("count", "R"), [T(60), F(157)]),
+    (("widget", "R", 0), [T(60), F(158)]),
+    (("insertWidget", "R", 0, "B"), [T(65)]),
+    (("setParent", "S", None), [T(66)]),
+] + _cleanup_two_rows([T(68)], "R", "B", "C") + refresh_rows([T(69)], 1, "R"))
+
+
+def _check_take_splitter(ws, res):
+    tree = ws["tree"]
+    assert tree._root is ws["C"] and layout_items(tree) == ["C"]
+    assert ws["S"].fk_parent is None
+    assert shape(ws["S"]) == ("S", ["A", "B"])  # leaves with its subtree
+
+
+scenario("take-splitter-target", NESTED, _take("S"), check=_check_take_splitter, rows=[
+    (("count", "R"), [T(48), F(157)]),
+    (("widget", "R", 0), [T(48), F(158)]),
+    (("widget", "R", 1), [T(54)]),
+    (("setParent", "S", None), [T(57)]),
+    (("count", "R"), [T(60), F(157)]),
+    (("widget", "R", 0), [T(60), F(158)]),
+] + refresh_rows([T(69)], 1, "C"))
+
+
+scenario("take-not-in-tree", ("R", H, ["A", "B"]), _take("X"),
+         check=_unchanged(("R", ["A", "B"])), rows=[
+             (("count", "R"), [T(48), F(157)]),
+             (("widget", "R", 0), [T(48), F(158)]),
+             (("widget", "R", 1), [T(48), F(158)]),
+         ])
+
+scenario("take-root-splitter", ("R", H, ["A", "B"]), _take("R"),
+         check=_unchanged(("R", ["A", "B"])), rows=[])
+
+scenario("take-leaf-root", "A", _take("A"), check=_unchanged("A", root="A"), rows=[])
+
+
+def _check_lonely_root(ws, res):
+    tree, R = ws["tree"], ws["R"]
+    assert tree._root is R and R.fk_children == []
+    assert layout_items(tree) == ["R"] and R.fk_parent is tree
+    assert ws["A"].fk_parent is None
+
+
+# The target's splitter holds nothing else: no sibling to promote.
+scenario("take-lonely-root", ("R", H, ["A"]), _take("A"), check=_check_lonely_root, rows=[
+    (("count", "R"), [T(48), F(157)]),
+    (("widget", "R", 0), [T(48), F(158)]),
+    (("widget", "R", 1), [T(54)]),
+    (("setParent", "A", None), [T(57)]),
+    (("count", "R"), [T(60), F(157)]),
+    (("count", "R"), [T(68), C(170)]),
+    (("count", "R"), [T(68), C(176)]),
+] + refresh_rows([T(69)], 1, "R"))
+
+
+def _check_lonely_nested(ws, res):
+    tree = ws["tree"]
+    assert tree._root is ws["C"] and layout_items(tree) == ["C"]
+    assert ws["C"].fk_parent is tree
+    for n in "RSA":
+        assert ws[n].fk_parent is None
+    assert ws["R"].fk_children == [] and ws["S"].fk_children == []
+
+
+scenario("take-lonely-nested", ("R", H, [("S", H, ["A"]), "C"]), _take("A"),
+         check=_check_lonely_nested, rows=[
+             (("count", "R"), [T(48), F(157)]),
+             (("widget", "R", 0), [T(48), F(158)]),
+             (("count", "S"), [T(48), F(161), F(157)]),
+             (("widget", "S", 0), [T(48), F(161), F(158)]),
+             (("widget", "S", 1), [T(54)]),
+             (("setParent", "A", None), [T(57)]),
+             (("count", "R"), [T(60), F(157)]),
+             (("widget", "R", 0), [T(60), F(158)]),
+             (("setParent", "S", None), [T(66)]),
+             # the clean-up finds R = [C] and makes C the root
+             (("count", "R"), [T(68), C(170)]),
+             (("widget", "R", 0), [T(68), C(171)]),
+             (("count", "R"), [T(68), C(176)]),
+             (("widget", "R", 0), [T(68), C(176)]),
+             (("widget", "R", 0), [T(68), C(176)]),
+             (("count", "R"), [T(68), C(179), F(157)]),
+             (("widget", "R", 0), [T(68), C(179), F(158)]),
+             (("setParent", "R", None), [T(68), C(184)]),
+         ] + refresh_rows([T(69)], 0, "C"))
+
+# -- _cleanupSplitters -------------------------------------------------------------
+
+
+def _clean(name):
+    return lambda ws: ws["tree"]._cleanupSplitters(ws[name])
+
+
+def _check_single_nested(ws, res):
+    tree, R, S = ws["tree"], ws["R"], ws["S"]
+    assert res is None
+    assert shape(R) == ("R", ["A", "C"]) and tree._root is R
+    assert S.fk_parent is None and S.fk_children == []
+    check_parents(tree)
+
+
+_c = [C(173)]
+scenario("cleanup-single-child", ("R", H, [("S", V, ["A"]), "C"]), _clean("R"),
+         check=_check_single_nested, rows=[
+             (("count", "R"), [C(170)]),
+             (("widget", "R", 0), [C(171)]),
+             (("count", "S"), _c + [C(170)]),
+             (("widget", "S", 0), _c + [C(171)]),
+             (("count", "S"), _c + [C(176)]),
+             (("widget", "S", 0), _c + [C(176)]),
+             (("widget", "S", 0), _c + [C(176)]),
+             (("count", "R"), _c + [C(179), F(157)]),
+             (("widget", "R", 0), _c + [C(179), F(158)]),
+             (("insertWidget", "R", 0, "A"), _c + [C(183)]),
+             (("setParent", "S", None), _c + [C(184)]),
+         ] + _cleanup_two_rows(_c + [C(186)], "R", "A", "C") + [
+             (("widget", "R", 1), [C(171)]),
+             (("count", "R"), [C(176)]),
+             (("widget", "R", 0), [C(176)]),
+             (("widget", "R", 0), [C(176)]),
+             (("widget", "R", 1), [C(176)]),
+             (("widget", "R", 1), [C(176)]),
+         ])
+
+
+def _check_single_root(ws, res):
+    tree, R = ws["tree"], ws["R"]
+    assert tree._root is ws["A"]
+    assert R.fk_parent is None and shape(R) == ("R", ["A"])  # A waits in R
+    assert layout_items(tree) == []  # dropped with R; the next _refresh adds A
+
+
+scenario("cleanup-root-single", ("R", H, ["A"]), _clean("R"), check=_check_single_root, rows=[
+    (("count", "R"), [C(170)]),
+    (("widget", "R", 0), [C(171)]),
+    (("count", "R"), [C(176)]),
+    (("widget", "R", 0), [C(176)]),
+    (("widget", "R", 0), [C(176)]),
+    (("count", "R"), [C(179), F(157)]),
+    (("widget", "R", 0), [C(179), F(158)]),
+    (("setParent", "R", None), [C(184)]),
+])
+
+
+def _check_chain(ws, res):
+    tree = ws["tree"]
+    assert shape(ws["R"]) == ("R", ["A", "X"]) and tree._root is ws["R"]
+    for n in ("S1", "S2"):
+        assert ws[n].fk_parent is None and ws[n].fk_children == []
+    check_parents(tree)
+
+
+_a = [C(173)]          # in cleanup(S1)
+_b = _a + [C(173)]     # in cleanup(S2)
+_r = _b + [C(186)]     # restart from the root after S2 collapsed
+_s = _r + [C(173)]     # ... in cleanup(S1) of the restart
+_t = _s + [C(186)]     # restart after S1 collapsed
+scenario("cleanup-chain", ("R", H, [("S1", V, [("S2", H, ["A"])]), "X"]), _clean("R"),
+         check=_check_chain, rows=[
+             (("count", "R"), [C(170)]),
+             (("widget", "R", 0), [C(171)]),
+             (("count", "S1"), _a + [C(170)]),
+             (("widget", "S1", 0), _a + [C(171)]),
+             (("count", "S2"), _b + [C(170)]),
+             (("widget", "S2", 0), _b + [C(171)]),
+             (("count", "S2"), _b + [C(176)]),
+             (("widget", "S2", 0), _b + [C(176)]),
+             (("widget", "S2", 0), _b + [C(176)]),
+             (("count", "R"), _b + [C(179), F(157)]),
+             (("widget", "R", 0), _b + [C(179), F(158)]),
+             (("count", "S1"), _b + [C(179), F(161), F(157)]),
+             (("widget", "S1", 0), _b + [C(179), F(161), F(158)]),
+             (("insertWidget", "S1", 0, "A"), _b + [C(183)]),
+             (("setParent", "S2", None), _b + [C(184)]),
+             (("count", "R"), _r + [C(170)]),
+             (("widget", "R", 0), _r + [C(171)]),
+             (("count", "S1"), _s + [C(170)]),
+             (("widget", "S1", 0), _s + [C(171)]),
+             (("count", "S1"), _s + [C(176)]),
+             (("widget", "S1", 0), _s + [C(176)]),
+             (("widget", "S1", 0), _s + [C(176)]),
+             (("count", "R"), _s + [C(179), F(157)]),
+             (("widget", "R", 0), _s + [C(179), F(158)]),
+             (("insertWidget", "R", 0, "A"), _s + [C(183)]),
+             (("setParent", "S1", None), _s + [C(184)]),
+         ] + _cleanup_two_rows(_t, "R", "A", "X") + [
+             (("widget", "R", 1), _r + [C(171)]),
+             (("count", "R"), _r + [C(176)]),
+             (("widget", "R", 0), _r + [C(176)]),
+             (("widget", "R", 0), _r + [C(176)]),
+             (("widget", "R", 1), _r + [C(176)]),
+             (("widget", "R", 1), _r + [C(176)]),
+             # back in the first cleanup(S1): it is empty by now
+             (("count", "S1"), _a + [C(176)]),
+             (("widget", "R", 1), [C(171)]),
+             (("count", "R"), [C(176)]),
+             (("widget", "R", 0), [C(176)]),
+             (("widget", "R", 0), [C(176)]),
+             (("widget", "R", 1), [C(176)]),
+             (("widget", "R", 1), [C(176)]),
+         ])
+
+scenario("cleanup-healthy", NESTED, _clean("R"),
+         check=_unchanged(("R", [("S", ["A", "B"]), "C"])), rows=[
+             (("count", "R"), [C(170)]),
+             (("widget", "R", 0), [C(171)]),
+         ] + _cleanup_two_rows([C(173)], "S", "A", "B") + [
+             (("widget", "R", 1), [C(171)]),
+             (("count", "R"), [C(176)]),
+             (("widget", "R", 0), [C(176)]),
+             (("widget", "R", 0), [C(176)]),
+             (("widget", "R", 1), [C(176)]),
+             (("widget", "R", 1), [C(176)]),
+         ])
+
+
+def _check_empty(ws, res):
+    assert shape(ws["R"]) == ("R", ["A", ("E", [])])
+    assert ws["E"].fk_parent is ws["R"]
+
+
+scenario("cleanup-empty-splitter", ("R", H, ["A", ("E", V, [])]), _clean("R"),
+         check=_check_empty, rows=[
+             (("count", "R"), [C(170)]),
+             (("widget", "R", 0), [C(171)]),
+             (("widget", "R", 1), [C(171)]),
+             (("count", "E"), [C(173), C(170)]),
+             (("count", "E"), [C(173), C(176)]),
+             (("count", "R"), [C(176)]),
+             (("widget", "R", 0), [C(176)]),
+             (("widget", "R", 0), [C(176)]),
+             (("widget", "R", 1), [C(176)]),
+             (("widget", "R", 1), [C(176)]),
+         ])
+
+scenario("cleanup-empty-root", ("R", H, []), _clean("R"), check=_unchanged(("R", [])), rows=[(("count", "R"), [C(170)]), (("count", "R"), [C(176)])])
+
+
+def _check_outside(ws, res):
+    assert ws["tree"]._root is ws["Z"]
+    assert ws["O"].fk_parent is None and shape(ws["O"]) == ("O", ["Z"])
+
+
+# A single-child splitter outside the tree: the lookup finds no parent, so
+# its child becomes the root.
+scenario("cleanup-outside-tree", "P", _clean("O"), check=_check_outside, rows=[
+    (("count", "O"), [C(170)]),
+    (("widget", "O", 0), [C(171)]),
+    (("count", "O"), [C(176)]),
+    (("widget", "O", 0), [C(176)]),
+    (("widget", "O", 0), [C(176)]),
+    (("setParent", "O", None), [C(184)]),
+])
+
+
+# -----------------------------------------------------------------------------
+
+
+def _run(sc, ws):
+    if sc.raises is None:
+        return sc.act(ws), None
+    etype, msg, entries = sc.raises
+    with pytest.raises(etype) as ei:
+        sc.act(ws)
+    assert str(ei.value) == msg
+    return None, ei.value
+
+
+@pytest.mark.parametrize("sc", SCENARIOS, ids=[s.id for s in SCENARIOS])
+def test_call_sequence(sc):
+    ws = sc.setup()
+    res, exc = _run(sc, ws)
+    assert_calls([call for call, _ in sc.rows])
+    if exc is not None:
+        assert module_entries(exc) == sc.raises[2]
+        tb_last = exc.__traceback__
+        while tb_last.tb_next is not None:
+            tb_last = tb_last.tb_next
+        # raised by the module itself: its own entry is the last one
+        assert tb_last.tb_frame.f_code.co_filename == "build/Orvex_Window/panetree.py"
+    if sc.result is not None:
+        assert res == sc.result(ws)
+        assert type(res) is tuple
+        if res[1] is not None:
+            assert type(res[1]) is int
+    elif exc is None:
+        assert res is None
+    if sc.check is not None:
+        sc.check(ws, res)
+
+
+FAIL_CASES = [(sc, k) for sc in SCENARIOS for k in range(len(sc.rows))]
+
+
+@pytest.mark.parametrize("sc,k", FAIL_CASES,
+                         ids=["%s-%d-%s" % (sc.id, k, sc.rows[k][0][0]) for sc, k in FAIL_CASES])
+def test_failure_at_each_call(sc, k):
+    ws = sc.setup()
+    boom = Injected("boom")
+    fakemelko.fail_at(k, exc=boom)
+    with pytest.raises(Injected) as ei:
+        sc.act(ws)
+    assert ei.value is boom  # propagates unchanged
+    assert entries_then_fake(ei.value) == sc.rows[k][1]
+    # the calls up to the failing one were made, nothing after it
+    assert_calls([call for call, _ in sc.rows[:k + 1]])

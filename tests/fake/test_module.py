@@ -1,0 +1,279 @@
+"""The module object of Orvex_Window.panetree: namespace, class, imports,
+one-interpreter rule, failed imports."""
+
+import builtins
+import importlib
+import os
+import subprocess
+import sys
+import textwrap
+import typing
+
+import pytest
+
+import fakemelko
+from fktools import H, PaneTree, make_tree, module_entries, panetree_module, shape
+
+CLASS_DOC = (
+    "\n"
+    "    Maintain a dynamic splitter-tree layout for QWidget leaves.\n"
+    "    Supports:\n"
+    "        \u2714 Split Left / Right / Up / Down (在任意 leaf 上)\n"
+    "        \u2714 插入时按 1:1 分配新 splitter 内两侧大小\uff08像素级\uff09\n"
+    "        \u2714 自动清理单子节点的 splitters\n"
+    "        \u2714 UI 刷新\n"
+    "    "
+)
+METHOD_ORDER = ["__init__", "splitRight", "splitLeft", "splitDown", "splitUp", "take",
+                "_insertSplitter", "_findParentSplitter", "_cleanupSplitters", "_refresh"]
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def test_module_namespace():
+    m = panetree_module
+    assert m.__doc__ is None
+    assert m.__name__ == "Orvex_Window.panetree"
+    assert m.__package__ == "Orvex_Window"
+    assert not hasattr(m, "__path__")
+    assert m.__builtins__ is builtins
+    assert m.__spec__.origin == m.__file__ and os.path.basename(m.__file__).startswith("panetree.")
+    ns = vars(m)
+    assert m.QWidget is fakemelko.QWidget and m.QSplitter is fakemelko.QSplitter
+    assert m.QHBox is fakemelko.QHBox and m.Qt is fakemelko.Qt
+    assert m.Tuple is typing.Tuple and m.Optional is typing.Optional
+    assert m.__test__ == {} and type(m.__test__) is dict
+    own = [k for k in ns if not k.startswith("__")]
+    assert own == ["QWidget", "QSplitter", "QHBox", "Qt", "Tuple", "Optional", "PaneTree"]
+    keys = list(ns)
+    assert keys.index("__test__") > keys.index("PaneTree")
+    assert sys.modules["Orvex_Window.panetree"] is m
+
+
+def test_class_object():
+    assert PaneTree.__doc__ == CLASS_DOC
+    assert PaneTree.__module__ == "Orvex_Window.panetree"
+    assert PaneTree.__qualname__ == PaneTree.__name__ == "PaneTree"
+    assert PaneTree.__bases__ == (fakemelko.QWidget,)
+    assert type(PaneTree) is type(fakemelko.QWidget)  # the base's metaclass
+    keys = list(PaneTree.__dict__)
+    assert keys[:2] == ["__module__", "__doc__"]
+    assert [k for k in keys if not (k.startswith("__") and k.endswith("__"))
+            or k == "__init__"] == METHOD_ORDER
+    assert "__slots__" not in PaneTree.__dict__
+    assert not hasattr(PaneTree, "__orig_bases__")
+
+
+def test_instance_state():
+    tree, ws = make_tree("A")
+    assert vars(tree).get("_root") is ws["A"]
+    own = [k for k in vars(tree) if not k.startswith("fk_")]
+    assert own == ["_root"]
+    assert isinstance(tree, fakemelko.QWidget) and tree.fk_parent is None
+
+
+def test_reimport_and_reload_give_the_same_module():
+    m = panetree_module
+    cls = m.PaneTree
+    del sys.modules["Orvex_Window.panetree"]
+    try:
+        again = importlib.import_module("Orvex_Window.panetree")
+    finally:
+        sys.modules["Orvex_Window.panetree"] = m
+    assert again is m and again.PaneTree is cls
+    # the body does not run again: a replaced global survives a reload
+    saved = m.QHBox
+    m.QHBox = marker = object()
+    try:
+        assert importlib.reload(m) is m
+        assert m.QHBox is marker and m.PaneTree is cls
+    finally:
+        m.QHBox = saved
+
+
+def test_module_globals_are_looked_up_at_each_use(monkeypatch):
+    m = panetree_module
+    tree, ws = make_tree(("R", H, ["A", "B"]))
+    made = []
+
+    class MySplitter(fakemelko.QSplitter):
+        def __init__(self, orientation):
+            made.append(orientation)
+            super().__init__(orientation)
+
+    tree.splitDown(ws["A"], fakemelko.QWidget(name="N"))  # a use before the change
+    monkeypatch.setattr(m, "QSplitter", MySplitter)
+    tree.splitUp(tree._root, fakemelko.QWidget(name="N2"))
+    assert made == [fakemelko.Qt.Orientation.Vertical]
+    assert type(tree._root) is MySplitter
+    # the isinstance tests use the new class too: plain splitters are leaves now
+    assert tree._findParentSplitter(ws["R"], ws["B"]) == (None, None)
+    # names found only in the builtins
+    monkeypatch.delattr(m, "QSplitter")
+    monkeypatch.setattr(builtins, "QSplitter", fakemelko.QSplitter, raising=False)
+    assert tree._findParentSplitter(ws["R"], ws["B"]) == (ws["R"], 1)
+
+
+@pytest.mark.parametrize("name,act,entries", [
+    ("QWidget", lambda ws: PaneTree(ws["A"]), [("__init__", 20)]),
+    ("QHBox", lambda ws: PaneTree(ws["A"]), [("__init__", 25)]),
+    ("Qt", lambda ws: ws["tree"].splitRight(ws["A"], ws["N"]), [("splitRight", 32)]),
+    ("Qt", lambda ws: ws["tree"].splitLeft(ws["A"], ws["N"]), [("splitLeft", 35)]),
+    ("Qt", lambda ws: ws["tree"].splitDown(ws["A"], ws["N"]), [("splitDown", 38)]),
+    ("Qt", lambda ws: ws["tree"].splitUp(ws["A"], ws["N"]), [("splitUp", 41)]),
+    ("QSplitter", lambda ws: ws["tree"].splitUp(ws["A"], ws["N"]),
+     [("splitUp", 41), ("_insertSplitter", 75), ("_findParentSplitter", 156)]),
+    ("QWidget", lambda ws: ws["tree"].splitRight(ws["A"], ws["N"]),
+     [("splitRight", 32), ("_insertSplitter", 74)]),
+    ("QSplitter", lambda ws: ws["tree"]._cleanupSplitters(ws["R"]), [("_cleanupSplitters", 168)]),
+])
+def test_missing_module_global(monkeypatch, name, act, entries):
+    tree, ws = make_tree(("R", H, ["A", "B"]))
+    ws["N"] = fakemelko.QWidget(name="N")
+    monkeypatch.delattr(panetree_module, name)
+    fakemelko.reset()
+    with pytest.raises(NameError) as ei:
+        act(ws)
+    assert str(ei.value) == "name '%s' is not defined" % name
+    assert module_entries(ei.value) == entries
+
+
+def test_missing_qsplitter_at_the_construction_step(monkeypatch):
+    # the lookup is overridden, so the first use of QSplitter is at line 89
+    class T(PaneTree):
+        def _findParentSplitter(self, node, target):
+            return (None, None)
+
+    tree, ws = make_tree("A", cls=T)
+    monkeypatch.delattr(panetree_module, "QSplitter")
+    with pytest.raises(NameError) as ei:
+        tree.splitRight(ws["A"], fakemelko.QWidget(name="N"))
+    assert str(ei.value) == "name 'QSplitter' is not defined"
+    assert module_entries(ei.value) == [("splitRight", 32), ("_insertSplitter", 89)]
+
+
+def test_missing_orientation_attribute(monkeypatch):
+    class Flat:
+        class Orientation:
+            Horizontal = fakemelko.Qt.Orientation.Horizontal
+
+    tree, ws = make_tree("A")
+    monkeypatch.setattr(panetree_module, "Qt", Flat)
+    tree.splitRight(ws["A"], fakemelko.QWidget(name="N"))  # Horizontal is there
+    with pytest.raises(AttributeError) as ei:
+        tree.splitUp(ws["A"], fakemelko.QWidget(name="N2"))
+    assert module_entries(ei.value) == [("splitUp", 41)]
+    monkeypatch.setattr(panetree_module, "Qt", object())
+    with pytest.raises(AttributeError) as ei:
+        tree.splitLeft(ws["A"], fakemelko.QWidget(name="N3"))
+    assert module_entries(ei.value) == [("splitLeft", 35)]
+
+
+def test_super_and_sum_are_bound_at_execution(monkeypatch):
+    def broken(*a, **k):
+        raise AssertionError("looked up at use")
+
+    tree, ws = make_tree(("R", H, ["A", "B", "T"]), sizes={"R": [300, 601]})
+    N = fakemelko.QWidget(name="N")
+    monkeypatch.setattr(builtins, "super", broken)
+    monkeypatch.setattr(builtins, "sum", broken)
+    try:
+        with fakemelko.quiet():
+            PaneTree(fakemelko.QWidget(name="Z"))
+        tree.splitRight(ws["T"], N)  # fallback: sum of the sizes
+    finally:
+        monkeypatch.undo()  # before pytest needs them again
+    assert shape(ws["R"]) == ("R", ["A", "B", ("S1", ["T", "N"])])
+    assert ws["R"].fk_children[2].fk_sizes == [225, 225]
+
+
+# -- in a fresh process -----------------------------------------------------------
+
+PRELUDE = textwrap.dedent("""\
+    import sys, traceback
+    sys.path[:] = %r
+    import fakemelko
+""") % ([HERE] + sys.path,)
+
+
+def run_python(code, *args):
+    env = dict(os.environ)
+    env.pop("PYTHONWARNINGS", None)
+    proc = subprocess.run([sys.executable, *args, "-c", PRELUDE + textwrap.dedent(code)],
+                          capture_output=True, text=True, env=env, timeout=120,
+                          cwd=os.path.dirname(os.path.dirname(HERE)))
+    assert proc.returncode == 0, proc.stdout + proc.stderr
+    return proc.stdout
+
+
+def test_second_interpreter_is_refused():
+    out = run_python("""
+        import _xxsubinterpreters as interpreters
+        fakemelko.install()
+        import Orvex_Window.panetree
+        interp = interpreters.create()
+        code = "\\n".join([
+            "import sys",
+            "sys.path[:] = %r" % (sys.path,),
+            "try:",
+            "    import Orvex_Window.panetree",
+            "except ImportError as e:",
+            "    print('refused:', e, flush=True)",
+            "else:",
+            "    print('imported', flush=True)",
+        ])
+        interpreters.run_string(interp, code)
+        interpreters.destroy(interp)
+        # the main interpreter keeps its module
+        print("main:", sys.modules["Orvex_Window.panetree"].PaneTree.__name__)
+    """)
+    assert out.splitlines() == [
+        "refused: Interpreter change detected - this module can only be loaded into one "
+        "interpreter per process.",
+        "main: PaneTree",
+    ]
+
+
+def test_failed_import_is_forgotten_and_retried():
+    out = run_python("""
+        melko = fakemelko.install(omit=("QHBox",))
+        try:
+            import Orvex_Window.panetree
+        except ImportError as e:
+            print("error:", e)
+            last = traceback.extract_tb(e.__traceback__)[-1]
+            print("entry:", last.name, last.lineno, last.filename)
+        print("registered:", "Orvex_Window.panetree" in sys.modules)
+        melko.QHBox = fakemelko.QHBox
+        import Orvex_Window.panetree as m
+        w = fakemelko.QWidget(name="A")
+        t = m.PaneTree(w)
+        print("ok:", t._root is w, m.QHBox is fakemelko.QHBox, m.QWidget is fakemelko.QWidget)
+    """, "-W", "error")
+    assert out.splitlines() == [
+        "error: cannot import name QHBox",  # %S: the str of the name
+        "entry: init Orvex_Window.panetree 4 build/Orvex_Window/panetree.py",
+        "registered: False",
+        "ok: True True True",
+    ]
+
+
+def test_loaded_under_another_name_keeps_its_dotted_name():
+    out = run_python("""
+        import importlib.util
+        fakemelko.install()
+        import Orvex_Window
+        path = %r
+        other = object()
+        sys.modules["Orvex_Window.panetree"] = other
+        spec = importlib.util.spec_from_file_location("alias.panetree", path)
+        m = importlib.util.module_from_spec(spec)
+        spec.loader.exec_module(m)
+        print(m.__name__, m.PaneTree.__module__, m.PaneTree.take.__module__)
+        print("entry kept:", sys.modules["Orvex_Window.panetree"] is other)
+        print("file:", m.__file__ == path, "no path:", not hasattr(m, "__path__"))
+    """ % panetree_module.__file__)
+    assert out.splitlines() == [
+        "alias.panetree Orvex_Window.panetree Orvex_Window.panetree",
+        "entry kept: True",
+        "file: True no path: True",
+    ]
