@@ -1,0 +1,596 @@
+"""PaneTree against real Qt (PySide6 through Melko, offscreen).
+
+The tree is checked through Qt itself: splitter children, orientations,
+layouts, parents and, once shown and laid out, real pixel sizes.
+"""
+
+import faulthandler
+import os
+import subprocess
+import sys
+from pathlib import Path
+
+import pytest
+import shiboken6
+from hypothesis import HealthCheck, given, settings
+from hypothesis import strategies as st
+from PySide6.QtGui import QImage
+from PySide6.QtWidgets import QLabel
+
+from Melko import QSplitter, QWidget, Qt
+from Orvex_Window.panetree import PaneTree
+
+ROOT = Path(__file__).resolve().parents[2]
+
+H = Qt.Orientation.Horizontal
+V = Qt.Orientation.Vertical
+
+# method -> (orientation of the new splitter, sibling first?)
+SPLITS = {
+    "splitRight": (H, False),
+    "splitLeft": (H, True),
+    "splitDown": (V, False),
+    "splitUp": (V, True),
+}
+
+
+# -- helpers ---------------------------------------------------------------
+
+
+def pane(name, text=None):
+    """A leaf, known by its object name; a QLabel when it has a text."""
+    widget = QWidget() if text is None else QLabel(text)
+    widget.setObjectName(name)
+    return widget
+
+
+def shape(node):
+    """The tree below ``node`` as nested ("H"|"V", [children]) and leaf names."""
+    if isinstance(node, QSplitter):
+        kind = "H" if node.orientation() == H else "V"
+        return (kind, [shape(node.widget(i)) for i in range(node.count())])
+    return node.objectName()
+
+
+def expected_pair(method, target, sibling):
+    _, sibling_first = SPLITS[method]
+    return [sibling, target] if sibling_first else [target, sibling]
+
+
+def check_sound(tree):
+    """The layout holds the root alone; every splitter holds two children parented to it."""
+    layout = tree.layout()
+    assert layout.count() == 1
+    assert layout.itemAt(0).widget() is tree._root
+    assert tree._root.parent() is tree
+
+    def walk(node):
+        if isinstance(node, QSplitter):
+            assert node.count() == 2, shape(node)
+            for i in range(node.count()):
+                child = node.widget(i)
+                assert child.parent() is node
+                walk(child)
+
+    walk(tree._root)
+
+
+def leaves(node):
+    if isinstance(node, QSplitter):
+        return [leaf for i in range(node.count()) for leaf in leaves(node.widget(i))]
+    return [node]
+
+
+def snapshot(tree, *widgets):
+    """Everything a refused call must leave as it was."""
+    layout = tree.layout()
+    return (
+        tree._root,
+        shape(tree._root),
+        [layout.itemAt(i).widget() for i in range(layout.count())],
+        [w.parent() for w in widgets],
+    )
+
+
+@pytest.fixture
+def make_tree(qtbot):
+    def make(root):
+        tree = PaneTree(root)
+        qtbot.addWidget(tree)
+        return tree
+
+    return make
+
+
+@pytest.fixture
+def nested(make_tree):
+    """Root R = [S, C] (horizontal), S = [A, B] (vertical)."""
+    a, b, c = pane("A"), pane("B"), pane("C")
+    tree = make_tree(a)
+    tree.splitRight(a, c)
+    tree.splitDown(a, b)
+    assert shape(tree._root) == ("H", [("V", ["A", "B"]), "C"])
+    return tree, a, b, c
+
+
+def without_handles(tree):
+    """Splitter handles of width 0 everywhere in ``tree`` (a style sheet reaches
+    the splitters made later too), so that splitter sizes add up to the extent."""
+    tree.setStyleSheet("QSplitter::handle { width: 0px; height: 0px; }")
+
+
+# -- construction ----------------------------------------------------------
+
+
+@pytest.mark.parametrize("by_keyword", [False, True])
+def test_layout_holds_the_root(qtbot, by_keyword):
+    root = pane("A")
+    tree = PaneTree(root=root) if by_keyword else PaneTree(root)
+    qtbot.addWidget(tree)
+    assert isinstance(tree, QWidget) and tree.parent() is None
+    assert tree._root is root
+    check_sound(tree)
+
+
+def test_splitter_root_is_the_root_splitter(make_tree):
+    root = QSplitter(V)
+    a, b = pane("A"), pane("B")
+    root.addWidget(a)
+    root.addWidget(b)
+    tree = make_tree(root)
+    tree.splitRight(b, pane("N"))
+    assert shape(tree._root) == ("V", ["A", ("H", ["B", "N"])])
+    assert tree._root is root
+
+
+@pytest.mark.parametrize("root", [None, "pane", 3, object()])
+def test_root_must_be_a_widget(root):
+    with pytest.raises(TypeError, match=r"^Root must be `QWidget`$"):
+        PaneTree(root)
+
+
+# -- splitting -------------------------------------------------------------
+
+
+@pytest.mark.parametrize("method", SPLITS)
+def test_split_of_root_and_of_nested_pane(make_tree, method):
+    a, t, n = pane("A"), pane("T"), pane("N")
+    tree = make_tree(a)
+
+    # Root case: a new splitter becomes the root.
+    getattr(tree, method)(a, t)
+    orientation, _ = SPLITS[method]
+    root = tree._root
+    assert isinstance(root, QSplitter) and root.orientation() == orientation
+    assert [root.widget(0), root.widget(1)] == expected_pair(method, a, t)
+    check_sound(tree)
+
+    # Nested case: a new splitter takes T's place; the root keeps two children.
+    index = root.indexOf(t)
+    getattr(tree, method)(t, n)
+    assert tree._root is root and root.count() == 2
+    new = root.widget(index)
+    assert isinstance(new, QSplitter) and new.orientation() == orientation
+    assert [new.widget(0), new.widget(1)] == expected_pair(method, t, n)
+    assert root.widget(1 - index) is a
+    check_sound(tree)
+
+
+def test_split_of_root_splitter_wraps_whole_tree(nested):
+    tree, a, b, c = nested
+    old_root = tree._root
+    tree.splitUp(old_root, pane("N"))
+    assert shape(tree._root) == ("V", ["N", ("H", [("V", ["A", "B"]), "C"])])
+    assert tree._root.widget(1) is old_root
+    check_sound(tree)
+
+
+def test_sibling_from_the_same_tree_moves_and_take_cleans_up(nested):
+    tree, a, b, c = nested
+    tree.splitRight(b, c)  # C leaves the root, which keeps S alone
+    assert shape(tree._root) == ("H", [("V", ["A", ("H", ["B", "C"])])])
+    moved_into = c.parent()
+
+    tree.take(a)  # promotes [B, C]; the clean-up then collapses the lone root
+    assert tree._root is moved_into
+    assert shape(tree._root) == ("H", ["B", "C"])
+    assert a.parent() is None
+    check_sound(tree)
+
+
+@pytest.mark.parametrize(
+    "method, parent_sizes, expected",
+    [
+        ("splitRight", [300, 601], [300, 301]),  # odd: extra pixel to the sibling
+        ("splitLeft", [300, 601], [300, 301]),  # odd: extra pixel to the target
+        ("splitRight", [301, 600], [300, 300]),
+        ("splitDown", [300, 601], [300, 301]),  # halves of the width, as weights of the height
+        ("splitUp", [300, 601], [300, 301]),
+    ],
+)
+def test_split_halves_the_pane_in_real_pixels(make_tree, qtbot, method, parent_sizes, expected):
+    a, t, n = pane("A"), pane("T"), pane("N")
+    tree = make_tree(a)
+    without_handles(tree)
+    tree.resize(901, 601)  # height 601 too, so that vertical halves are exact as well
+    tree.show()
+    qtbot.waitExposed(tree)
+    tree.splitRight(a, t)
+    root = tree._root
+
+    def root_laid_out():
+        assert root.width() == 901 and sum(root.sizes()) == 901
+
+    qtbot.waitUntil(root_laid_out)
+    root.setSizes(parent_sizes)
+    assert root.sizes() == parent_sizes
+
+    getattr(tree, method)(t, n)
+    new = root.widget(1)
+    first, second = expected_pair(method, t, n)
+    orientation, _ = SPLITS[method]
+    extent = (lambda w: w.width()) if orientation == H else (lambda w: w.height())
+
+    def halves_laid_out():
+        assert root.sizes() == parent_sizes  # the parent keeps its division
+        assert new.geometry().x() == parent_sizes[0] and new.width() == parent_sizes[1]
+        assert [new.widget(0), new.widget(1)] == [first, second]
+        assert new.sizes() == expected
+        assert [extent(first), extent(second)] == expected
+
+    qtbot.waitUntil(halves_laid_out)
+    assert first.isVisible() and second.isVisible()
+
+
+def test_repeated_split_nests_at_the_pane(make_tree, qtbot):
+    a, t, n, n2 = pane("A"), pane("T"), pane("N"), pane("N2")
+    tree = make_tree(a)
+    without_handles(tree)
+    tree.resize(901, 400)
+    tree.show()
+    qtbot.waitExposed(tree)
+    tree.splitRight(a, t)
+    root = tree._root
+    qtbot.waitUntil(lambda: sum(root.sizes()) == 901)
+    root.setSizes([300, 601])
+    tree.splitRight(t, n)
+    outer = root.widget(1)
+    qtbot.waitUntil(lambda: outer.sizes() == [300, 301])
+
+    tree.splitRight(t, n2)
+    assert shape(root) == ("H", ["A", ("H", [("H", ["T", "N2"]), "N"])])
+    inner = outer.widget(0)
+
+    def laid_out():
+        assert root.sizes() == [300, 601]
+        assert outer.sizes() == [300, 301]
+        assert inner.sizes() == [150, 150]
+        assert (t.width(), n2.width(), n.width()) == (150, 150, 301)
+
+    qtbot.waitUntil(laid_out)
+
+
+@pytest.mark.parametrize(
+    "texts",
+    [
+        None,
+        pytest.param(
+            ("a label with a long text", "N"),
+            marks=pytest.mark.xfail(
+                strict=True,
+                reason="QSplitter.setSizes raises each entry to the pane's minimum size before it "
+                "scales the list to the extent, so [1, 1] gives shares in proportion to the panes' "
+                "minimum widths",
+            ),
+        ),
+    ],
+)
+def test_split_of_leaf_root_gives_equal_halves(make_tree, qtbot, texts):
+    first_text, second_text = texts or (None, None)
+    a, n = pane("A", first_text), pane("N", second_text)
+    tree = make_tree(a)
+    tree.resize(901, 300)
+    tree.show()
+    qtbot.waitExposed(tree)
+    tree.splitLeft(a, n)
+    root = tree._root
+
+    def laid_out():
+        first, second = root.sizes()
+        assert first + second + root.handleWidth() == 901
+        assert abs(first - second) <= 1
+        assert (n.width(), a.width()) == (first, second)
+
+    qtbot.waitUntil(laid_out, timeout=1000)
+
+
+# -- refused splits: nothing changes ----------------------------------------
+
+
+@pytest.mark.parametrize("method", SPLITS)
+@pytest.mark.parametrize("where", ["parentless", "other tree", "taken out"])
+def test_split_of_widget_outside_tree_is_refused(nested, make_tree, method, where):
+    tree, a, b, c = nested
+    if where == "parentless":
+        target = pane("X")
+    elif where == "other tree":
+        target = pane("X")
+        other = make_tree(pane("O"))
+        other.splitRight(other._root, target)
+    else:
+        target = b
+        tree.take(b)
+    sibling = pane("N")
+    before = snapshot(tree, target, sibling, a, c)
+
+    with pytest.raises(ValueError, match=r"^Target is not in this PaneTree$"):
+        getattr(tree, method)(target, sibling)
+
+    assert snapshot(tree, target, sibling, a, c) == before
+    check_sound(tree)
+
+
+WATCHDOG_SECONDS = 60
+
+
+@pytest.fixture
+def watchdog(request):
+    """A split whose sibling holds the target makes a widget its own ancestor,
+    and Qt then loops for ever: end the process with a traceback instead."""
+    try:  # the terminal's stderr, which pytest keeps for its own fault handler
+        from _pytest.faulthandler import fault_handler_stderr_fd_key
+
+        out = request.config.stash[fault_handler_stderr_fd_key]
+    except (ImportError, KeyError):
+        out = sys.__stderr__
+    faulthandler.dump_traceback_later(WATCHDOG_SECONDS, exit=True, file=out)
+    yield
+    faulthandler.cancel_dump_traceback_later()
+
+
+@pytest.mark.parametrize(
+    "case",
+    [
+        "sibling is the target",
+        "sibling is the leaf root",
+        "sibling is the root splitter",
+        "sibling is the inner splitter",
+        "sibling is the PaneTree",
+        "sibling holds the tree's window",
+        "sibling holds a stray target",
+        "sibling holds a window with a stray target",
+    ],
+)
+@pytest.mark.parametrize("method", ["splitRight", "splitUp"])
+def test_sibling_holding_the_target_is_refused(nested, make_tree, watchdog, case, method):
+    tree, a, b, c = nested
+    target = a
+    if case == "sibling is the target":
+        sibling = a
+    elif case == "sibling is the leaf root":
+        tree = make_tree(pane("L"))
+        target = sibling = tree._root
+    elif case == "sibling is the root splitter":
+        sibling = tree._root
+    elif case == "sibling is the inner splitter":
+        sibling = a.parent()
+    elif case == "sibling is the PaneTree":
+        sibling = tree
+    elif case == "sibling holds the tree's window":
+        # Qt's isAncestorOf stops at a window: the check has to look past it.
+        sibling = QWidget()
+        window = QWidget(sibling, Qt.WindowType.Window)
+        tree.setParent(window)
+    else:  # the sibling check comes before the lookup
+        sibling = QWidget()
+        holder = QWidget(sibling, Qt.WindowType.Window) if "window" in case else sibling
+        target = pane("X")
+        target.setParent(holder)
+    before = snapshot(tree, target, sibling, b, c)
+
+    with pytest.raises(ValueError, match=r"^Sibling must not be the target or contain it$"):
+        getattr(tree, method)(target, sibling)
+
+    assert snapshot(tree, target, sibling, b, c) == before
+    check_sound(tree)
+    tree.setParent(None)  # the tree outlives the test's sibling, for qtbot to close it
+
+
+# -- taking panes out --------------------------------------------------------
+
+
+def test_take_from_root_splitter_promotes_sibling(make_tree):
+    a, b = pane("A"), pane("B")
+    tree = make_tree(a)
+    tree.splitRight(a, b)
+    old_root = tree._root
+
+    tree.take(a)
+
+    assert tree._root is b
+    check_sound(tree)
+    assert a.parent() is None and shiboken6.isValid(a)
+    # The dissolved root splitter stays behind, empty, outside the layout.
+    assert old_root.parent() is tree and old_root.count() == 0
+    assert shiboken6.isValid(old_root)
+
+
+@pytest.mark.parametrize("taken, promoted", [("B", "A"), ("A", "B")])
+def test_take_from_nested_splitter_puts_sibling_in_its_place(nested, taken, promoted):
+    tree, a, b, c = nested
+    by_name = {"A": a, "B": b}
+    root = tree._root
+    inner = a.parent()
+
+    tree.take(by_name[taken])
+
+    assert tree._root is root
+    assert shape(root) == ("H", [promoted, "C"])
+    assert by_name[taken].parent() is None
+    assert inner.parent() is None and inner.count() == 0 and shiboken6.isValid(inner)
+    check_sound(tree)
+
+
+def test_take_of_splitter_keeps_its_subtree(nested):
+    tree, a, b, c = nested
+    inner = a.parent()
+    tree.take(inner)
+    assert tree._root is c
+    check_sound(tree)
+    assert inner.parent() is None
+    assert shape(inner) == ("V", ["A", "B"]) and a.parent() is inner
+
+
+@pytest.mark.parametrize("what", ["root splitter", "leaf root", "stray widget", "already taken", "None"])
+def test_take_without_effect(nested, make_tree, what):
+    tree, a, b, c = nested
+    target = {"root splitter": tree._root, "stray widget": pane("X"), "already taken": b, "None": None}.get(what)
+    if what == "leaf root":
+        tree = make_tree(pane("L"))
+        target = tree._root
+    if what == "already taken":
+        tree.take(b)
+    before = snapshot(tree, a, c)
+    assert tree.take(target) is None
+    assert snapshot(tree, a, c) == before
+    check_sound(tree)
+
+
+def test_take_with_lone_target_in_nested_splitter(nested):
+    tree, a, b, c = nested
+    inner = a.parent()
+    b.setParent(None)  # outside code leaves A alone in S
+    assert inner.count() == 1
+
+    tree.take(a)
+
+    assert a.parent() is None and shiboken6.isValid(a)
+    assert inner.parent() is None and inner.count() == 0 and shiboken6.isValid(inner)
+    # The root was left holding C alone, so the clean-up made C the root.
+    assert tree._root is c
+    check_sound(tree)
+
+
+def test_take_with_lone_target_in_root_splitter(make_tree):
+    a, b = pane("A"), pane("B")
+    tree = make_tree(a)
+    tree.splitRight(a, b)
+    root = tree._root
+    b.setParent(None)
+
+    tree.take(a)
+
+    assert a.parent() is None
+    assert tree._root is root and root.count() == 0
+    layout = tree.layout()
+    assert layout.count() == 1 and layout.itemAt(0).widget() is root
+
+
+# -- many operations -------------------------------------------------------
+
+OPERATIONS = st.lists(
+    st.tuples(st.sampled_from([*SPLITS, "take", "take"]), st.integers(min_value=0, max_value=10_000)),
+    max_size=30,
+)
+
+
+@settings(max_examples=60, deadline=None, suppress_health_check=[HealthCheck.function_scoped_fixture])
+@given(operations=OPERATIONS)
+def test_splits_and_takes_keep_the_tree_sound(qapp, operations):
+    made = [pane("P0")]
+    tree = PaneTree(made[0])
+    shown = [made[0]]  # the leaves that should be in the tree, any order
+
+    for kind, pick in operations:
+        target = shown[pick % len(shown)]
+        if kind == "take":
+            tree.take(target)
+            if len(shown) > 1:
+                shown.remove(target)
+                assert target.parent() is None
+            else:
+                assert tree._root is target
+        else:
+            sibling = pane(f"P{len(made)}")
+            made.append(sibling)
+            getattr(tree, kind)(target, sibling)
+            shown.append(sibling)
+            holder = sibling.parent()
+            assert isinstance(holder, QSplitter) and holder.orientation() == SPLITS[kind][0]
+            assert [holder.widget(0), holder.widget(1)] == expected_pair(kind, target, sibling)
+        check_sound(tree)
+        assert sorted(leaves(tree._root), key=id) == sorted(shown, key=id)
+
+    # No widget was ever destroyed; those taken out are parentless.
+    assert all(shiboken6.isValid(w) for w in made)
+    assert all(w.parent() is None for w in made if not any(w is s for s in shown))
+
+
+# -- the demo --------------------------------------------------------------
+
+
+def run_demo(args, cwd):
+    """Run ``python -m demo`` offscreen. The project root goes last on the path
+    (and -P keeps the working directory off it), so that the installed
+    Orvex_Window is found before the source directory of the same name."""
+    env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+    bootstrap = (
+        "import runpy, sys; sys.path.append(sys.argv.pop(1)); runpy.run_module('demo', run_name='__main__', alter_sys=True)"
+    )
+    return subprocess.run(
+        [sys.executable, "-P", "-c", bootstrap, str(ROOT), *args],
+        cwd=cwd,
+        env=env,
+        capture_output=True,
+        text=True,
+        timeout=120,
+    )
+
+
+@pytest.mark.parametrize("explicit", [True, False])
+def test_demo_writes_screenshot_offscreen(tmp_path, explicit):
+    if explicit:
+        path = tmp_path / "shots" / "window.png"
+        path.parent.mkdir()
+        result = run_demo(["--screenshot", str(path)], cwd=ROOT)
+    else:
+        path = tmp_path / "demo-screenshot.png"
+        result = run_demo([], cwd=tmp_path)
+
+    assert result.returncode == 0, result.stderr
+    assert result.stdout.strip().splitlines()[-1] == str(path)
+    image = QImage(str(path))
+    assert not image.isNull()
+    assert image.width() >= 800 and image.height() >= 500
+    # Several panes in several colours, not a blank window.
+    colours = {image.pixel(x, y) for x in range(0, image.width(), 50) for y in range(0, image.height(), 50)}
+    assert len(colours) >= 5
+
+
+def test_demo_shortcuts_split_and_close_focused_pane(qtbot):
+    if str(ROOT) not in sys.path:
+        sys.path.append(str(ROOT))
+    from demo.app import DemoWindow
+
+    window = DemoWindow()
+    qtbot.addWidget(window)
+    window.resize(800, 500)
+    window.show()
+    qtbot.waitActive(window)
+    first = window.panes()[0]
+    window.focusPane(first)
+    qtbot.waitUntil(first.hasFocus)
+
+    ctrl_alt = Qt.KeyboardModifier.ControlModifier | Qt.KeyboardModifier.AltModifier
+    qtbot.keyClick(first, Qt.Key.Key_Down, ctrl_alt)
+    assert len(window.panes()) == 2
+    second = window.panes()[1]
+    assert shape(window.tree._root) == ("V", [first.objectName(), second.objectName()])
+    qtbot.waitUntil(second.hasFocus)
+
+    qtbot.keyClick(second, Qt.Key.Key_W, Qt.KeyboardModifier.ControlModifier)
+    assert window.panes() == [first]
+    assert window.tree._root is first
+
+    qtbot.keyClick(first, Qt.Key.Key_W, Qt.KeyboardModifier.ControlModifier)  # the last pane stays
+    assert window.panes() == [first] and window.tree._root is first
