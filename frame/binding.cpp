@@ -141,32 +141,33 @@ Bound bind(const MethodState& m, PyObject* const* args, Py_ssize_t n, PyObject* 
 PyObject* callFunction(PyObject* callable, PyObject* const* args, size_t nargsf, PyObject* kwnames) {
     FunctionObject* f = reinterpret_cast<FunctionObject*>(callable);
     MethodState& m = *f->method;
-    Call call{m, f->classCell, f->globals, m.info->line};
+    Call call{m, f->classCell, m.info->line};
+    auto addEntry = [&] { m.module->addTracebackEntry(f->globals, m.entryName, call.line); };
 
     if (stackExhausted()) {
         PyErr_SetString(PyExc_RecursionError, "maximum recursion depth exceeded (C stack nearly exhausted)");
-        m.module->addTracebackEntry(f->globals, m.entryName, call.line);
+        addEntry();
         return nullptr;
     }
     if (Py_EnterRecursiveCall(" while calling a Python object")) {
-        m.module->addTracebackEntry(f->globals, m.entryName, call.line);
+        addEntry();
         return nullptr;
     }
 
     PyObject* bound[kMaxParams];
-    Ref owned[kMaxParams];
+    Ref converted[kMaxParams];
     PyObject* result = nullptr;
-    switch (bind(m, args, PyVectorcall_NARGS(nargsf), kwnames, bound, owned)) {
+    switch (bind(m, args, PyVectorcall_NARGS(nargsf), kwnames, bound, converted)) {
         case Bound::FailedWithoutEntry:
             break;
         case Bound::Failed:
-            m.module->addTracebackEntry(f->globals, m.entryName, call.line);
+            addEntry();
             break;
         case Bound::Ok:
             try {
                 result = m.info->body(call, bound).release();
             } catch (PyFailure&) {
-                m.module->addTracebackEntry(f->globals, m.entryName, call.line);
+                addEntry();
             }
             break;
     }

@@ -227,6 +227,10 @@ void Module::makeMethodState(MethodInfo& info, const char* className) {
     m.entryName = Ref::borrow(internOrFail((std::string(info_.dottedName) + "." + qualname).c_str()));
     if (info.doc) m.doc = check(PyUnicode_FromString(info.doc));
     m.nparams = static_cast<Py_ssize_t>(info.params.size());
+    if (m.nparams > kMaxParams) {
+        PyErr_Format(PyExc_SystemError, "%s has more than %d parameters", qualname.c_str(), kMaxParams);
+        fail();
+    }
     m.nrequired = m.nparams - static_cast<Py_ssize_t>(info.defaults.size());
     Py_ssize_t i = 0;
     for (const char* param : info.params) {

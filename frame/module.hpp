@@ -81,7 +81,6 @@ struct MethodState {
 struct Call {
     MethodState& method;
     PyObject* classCell;  // borrowed; the defining class, or NULL
-    PyObject* globals;    // borrowed; the function's namespace
     int line;
     void at(int l) noexcept { line = l; }
 };
