@@ -277,3 +277,66 @@ def test_loaded_under_another_name_keeps_its_dotted_name():
         "entry kept: True",
         "file: True no path: True",
     ]
+
+
+# The class statement builds PaneTree from whatever the binding calls QWidget:
+# an object with __mro_entries__, a class with its own metaclass and
+# __prepare__, or a base whose metaclass conflicts.
+CLASS_CREATION = {
+    "mro-entries": ("""
+        class Entry:
+            def __mro_entries__(self, bases):
+                print("mro_entries", bases == (self,))
+                return (fakemelko.QWidget,)
+        melko.QWidget = Entry()
+    """, """
+        P = m.PaneTree
+        print(P.__bases__ == (fakemelko.QWidget,), P.__orig_bases__ == (melko.QWidget,))
+    """, ["mro_entries True", "True True"]),
+    "mro-entries-not-a-tuple": ("""
+        class Entry:
+            def __mro_entries__(self, bases):
+                return [fakemelko.QWidget]
+        melko.QWidget = Entry()
+    """, None, ["TypeError: __mro_entries__ must return a tuple",
+                "entry: init Orvex_Window.panetree 9"]),
+    "prepare": ("""
+        class Meta(type(fakemelko.QWidget)):
+            @classmethod
+            def __prepare__(mcs, name, bases):
+                print("prepare", name, bases == (melko.QWidget,))
+                return {"marker": 1}
+            def __new__(mcs, name, bases, ns, **kw):
+                if name == "PaneTree": print("keys", list(ns)[:4], len(kw))
+                return super().__new__(mcs, name, bases, ns)
+        melko.QWidget = Meta("QWidget", (fakemelko.QWidget,), {})
+    """, """
+        print(type(m.PaneTree).__name__, m.PaneTree.marker, "__orig_bases__" in vars(m.PaneTree))
+    """, ["prepare PaneTree True", "keys ['marker', '__module__', '__qualname__', '__doc__'] 0",
+          "Meta 1 False"]),
+    "metaclass-conflict": ("""
+        class M1(type): pass
+        class M2(type): pass
+        A = M1("A", (), {})
+        B = M2("B", (), {})
+        class Entry:
+            def __mro_entries__(self, bases):
+                return (A, B)
+        melko.QWidget = Entry()
+    """, None, ["TypeError: metaclass conflict: the metaclass of a derived class must be a "
+                "(non-strict) subclass of the metaclasses of all its bases",
+                "entry: init Orvex_Window.panetree 9"]),
+}
+
+
+@pytest.mark.parametrize("setup,check,expected", CLASS_CREATION.values(), ids=CLASS_CREATION.keys())
+def test_class_creation_from_the_binding(setup, check, expected):
+    out = run_python(textwrap.dedent(setup).join(["melko = fakemelko.install()\n", """
+try:
+    import Orvex_Window.panetree as m
+except TypeError as e:
+    print("TypeError:", e)
+    last = traceback.extract_tb(e.__traceback__)[-1]
+    print("entry:", last.name, last.lineno)
+"""]) + textwrap.dedent(check or ""))
+    assert out.splitlines() == expected
