@@ -340,3 +340,31 @@ except TypeError as e:
     print("entry:", last.name, last.lineno)
 """]) + textwrap.dedent(check or ""))
     assert out.splitlines() == expected
+
+
+def test_a_second_module_object_is_not_initialised():
+    # Two module objects made before the first is executed: only the first
+    # ever runs the body.
+    out = run_python("""
+        import importlib.util
+        fakemelko.install()
+        import Orvex_Window
+        spec = importlib.util.spec_from_file_location("Orvex_Window.panetree", %r)
+        first = importlib.util.module_from_spec(spec)
+        second = importlib.util.module_from_spec(spec)
+        print("distinct:", first is not second)
+        spec.loader.exec_module(first)
+        spec.loader.exec_module(first)  # the same module again: nothing happens
+        try:
+            spec.loader.exec_module(second)
+        except RuntimeError as e:
+            print("RuntimeError:", e)
+        print("second untouched:", not hasattr(second, "PaneTree"))
+        print("handed out:", importlib.util.module_from_spec(spec) is first)
+    """ % panetree_module.__file__)
+    assert out.splitlines() == [
+        "distinct: True",
+        "RuntimeError: Module 'panetree' has already been imported. Re-initialisation is not supported.",
+        "second untouched: True",
+        "handed out: True",
+    ]
