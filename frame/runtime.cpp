@@ -13,11 +13,30 @@ Name kModule{"__module__"};
 Name kQualname{"__qualname__"};
 Name kDoc{"__doc__"};
 Name kOrigBases{"__orig_bases__"};
+Name kInstancecheck{"__instancecheck__"};
+Name kClass{"__class__"};
 }  // namespace
 
 [[noreturn]] void raise(PyObject* type, const char* message) {
     PyErr_SetString(type, message);
     fail();
+}
+
+bool isInstance(PyObject* o, PyObject* cls) {
+    if (Py_IS_TYPE(o, reinterpret_cast<PyTypeObject*>(cls))) return true;
+    // What type.__instancecheck__ and object.__class__ do, when the class's
+    // metaclass and the object's type inherit them unchanged (the type
+    // attribute cache makes these look-ups cheap).
+    static PyObject* const typeCheck = _PyType_Lookup(&PyType_Type, kInstancecheck);
+    static PyObject* const objectClass = _PyType_Lookup(&PyBaseObject_Type, kClass);
+    // A negative answer would still ask o.__class__, which only the generic
+    // attribute look-up is known to answer with the type itself.
+    if (PyType_Check(cls) && _PyType_Lookup(Py_TYPE(cls), kInstancecheck) == typeCheck) {
+        if (PyType_IsSubtype(Py_TYPE(o), reinterpret_cast<PyTypeObject*>(cls))) return true;
+        if (Py_TYPE(o)->tp_getattro == PyObject_GenericGetAttr && _PyType_Lookup(Py_TYPE(o), kClass) == objectClass)
+            return false;
+    }
+    return check(PyObject_IsInstance(o, cls)) != 0;
 }
 
 Ref zeroArgSuper(const Call& call, PyObject* superBuiltin, PyObject* self) {

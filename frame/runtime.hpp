@@ -11,7 +11,9 @@ namespace frame {
 inline Ref getAttr(PyObject* o, PyObject* name) { return check(PyObject_GetAttr(o, name)); }
 inline void setAttr(PyObject* o, PyObject* name, PyObject* value) { check(PyObject_SetAttr(o, name, value)); }
 inline bool truth(PyObject* o) { return check(PyObject_IsTrue(o)) != 0; }
-inline bool isInstance(PyObject* o, PyObject* cls) { return check(PyObject_IsInstance(o, cls)) != 0; }
+// isinstance(o, cls), with the interpreter's answer; skips the call of
+// __instancecheck__ (and of o.__class__) where they cannot change it.
+bool isInstance(PyObject* o, PyObject* cls);
 inline Ref newInt(Py_ssize_t value) { return check(PyLong_FromSsize_t(value)); }
 
 // callable(args...)

@@ -466,3 +466,39 @@ def test_split_refuses_none(target, sibling, root_is_none):
     assert str(ei.value) == "Target and sibling must not be None"
     assert module_entries(ei.value) == [("splitRight", 32), ("_insertSplitter", 74)]
     assert fakemelko.calls() == []
+
+
+_COUNTED = []
+
+
+class _ClaimsToBeASplitter:
+    """Not a QSplitter, but its __class__ says so: isinstance believes it."""
+    def __getattribute__(self, name):
+        if name == "__class__":
+            return fakemelko.QSplitter
+        return object.__getattribute__(self, name)
+
+    def count(self):
+        _COUNTED.append(type(self).__name__)
+        return 0
+
+
+class _ClassPropertySplitter:
+    __class__ = property(lambda self: fakemelko.QSplitter)
+
+    def count(self):
+        _COUNTED.append(type(self).__name__)
+        return 0
+
+
+@pytest.mark.parametrize("node,searched", [
+    (_ClaimsToBeASplitter(), True),
+    (_ClassPropertySplitter(), True),
+    (object(), False),
+])
+def test_lookup_uses_the_ordinary_instance_test(node, searched):
+    tree, ws = make_tree("P")
+    assert isinstance(node, fakemelko.QSplitter) is searched
+    _COUNTED.clear()
+    assert tree._findParentSplitter(node, ws["P"]) == (None, None)
+    assert _COUNTED == ([type(node).__name__] if searched else [])
