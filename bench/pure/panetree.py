@@ -71,7 +71,7 @@ class PaneTree(QWidget):
     # -- internals --------------------------------------------------------
 
     def _insertSplitter(self, orientation: "Qt.Orientation", target: "QWidget", sibling: "QWidget", before: "bool"):
-        if sibling is target or (isinstance(sibling, QWidget) and isinstance(target, QWidget) and _containsWidget(sibling, target)): raise ValueError("Sibling must not be the target or contain it")
+        if target is None or sibling is None or sibling is target or (isinstance(sibling, QWidget) and isinstance(target, QWidget) and _containsWidget(sibling, target)): raise TypeError("Target and sibling must not be None") if target is None or sibling is None else ValueError("Sibling must not be the target or contain it")
         parentSplitter, index = self._findParentSplitter(root := self._root, target)
         if parentSplitter is None and target is not root: raise ValueError("Target is not in this PaneTree")
         before = bool(before)  # the compiled module reduces `before` while binding the call

@@ -1,0 +1,30 @@
+"""python -m bench [--quick] [--no-plot]
+python -m bench workload ...   (one operation in a loop, for profilers)
+python -m bench count ...      (instructions per operation, by perf stat)
+
+Runs the benchmarks (see docs/benchmarks.md) and prints the tables and the
+PASS/MISS lines of the targets.
+"""
+
+import os
+import sys
+
+# `python -m bench` from the project root puts the root first on sys.path,
+# where the source folder Orvex_Window/ (without the compiled modules) would
+# hide the installed package. The root goes to the end: `bench` is found
+# there, Orvex_Window in site-packages.
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+_here = [p for p in sys.path if os.path.abspath(p or os.curdir) == ROOT]
+sys.path[:] = [p for p in sys.path if p not in _here] + [ROOT]
+
+os.environ.setdefault("QT_QPA_PLATFORM", "offscreen")
+
+if len(sys.argv) > 1 and sys.argv[1] == "workload":
+    from bench.workload import main as workload_main
+    workload_main(sys.argv[2:])
+elif len(sys.argv) > 1 and sys.argv[1] == "count":
+    from bench.instructions import main as count_main
+    count_main(sys.argv[2:])
+else:
+    from bench.runner import main as runner_main
+    sys.exit(runner_main(sys.argv[1:]))
