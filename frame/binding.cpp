@@ -18,24 +18,26 @@ const char* const kSubclassNote =
 // less than this much stack left.
 constexpr uintptr_t kStackReserve = 256 * 1024;
 
-uintptr_t stackLimit() {
-    thread_local uintptr_t limit = [] {
-        pthread_attr_t attr;
-        uintptr_t low = 0;
-        if (pthread_getattr_np(pthread_self(), &attr) == 0) {
-            void* addr = nullptr;
-            size_t size = 0;
-            if (pthread_attr_getstack(&attr, &addr, &size) == 0)
-                low = reinterpret_cast<uintptr_t>(addr) + kStackReserve;
-            pthread_attr_destroy(&attr);
-        }
-        return low;
-    }();
-    return limit;
+// The lowest usable stack address of this thread, found once per thread.
+// Initial-exec TLS: a plain load, no TLS look-up call on every method call.
+thread_local uintptr_t stackLow __attribute__((tls_model("initial-exec"))) = 0;
+
+uintptr_t findStackLow() {
+    uintptr_t low = 1;  // unknown: no check
+    pthread_attr_t attr;
+    if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+        void* addr = nullptr;
+        size_t size = 0;
+        if (pthread_attr_getstack(&attr, &addr, &size) == 0)
+            low = reinterpret_cast<uintptr_t>(addr) + kStackReserve;
+        pthread_attr_destroy(&attr);
+    }
+    return low;
 }
 
 bool stackExhausted() {
-    return reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) < stackLimit();
+    if (!stackLow) stackLow = findStackLow();
+    return reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) < stackLow;
 }
 
 void countError(const MethodState& m, Py_ssize_t given) {
@@ -154,22 +156,30 @@ PyObject* callFunction(PyObject* callable, PyObject* const* args, size_t nargsf,
         return nullptr;
     }
 
-    PyObject* bound[kMaxParams];
-    Ref converted[kMaxParams];
     PyObject* result = nullptr;
-    switch (bind(m, args, PyVectorcall_NARGS(nargsf), kwnames, bound, converted)) {
-        case Bound::FailedWithoutEntry:
-            break;
-        case Bound::Failed:
+    auto run = [&](PyObject* const* bound) {
+        try {
+            result = m.info->body(call, bound).release();
+        } catch (PyFailure&) {
             addEntry();
-            break;
-        case Bound::Ok:
-            try {
-                result = m.info->body(call, bound).release();
-            } catch (PyFailure&) {
+        }
+    };
+    const Py_ssize_t n = PyVectorcall_NARGS(nargsf);
+    if (n == m.nparams && !kwnames && !m.converts) {
+        run(args);  // exactly the positional arguments, nothing to convert
+    } else {
+        PyObject* bound[kMaxParams];
+        Ref converted[kMaxParams];
+        switch (bind(m, args, n, kwnames, bound, converted)) {
+            case Bound::Ok:
+                run(bound);
+                break;
+            case Bound::Failed:
                 addEntry();
-            }
-            break;
+                break;
+            case Bound::FailedWithoutEntry:
+                break;
+        }
     }
     Py_LeaveRecursiveCall();
     return result;

@@ -39,9 +39,39 @@ bool isInstance(PyObject* o, PyObject* cls) {
     return check(PyObject_IsInstance(o, cls)) != 0;
 }
 
-Ref zeroArgSuper(const Call& call, PyObject* superBuiltin, PyObject* self) {
-    if (!call.classCell) raise(PyExc_RuntimeError, "super(): empty __class__ cell");
-    return frame::call(superBuiltin, call.classCell, self);
+Ref callSuperMethod(const Call& call, PyObject* superBuiltin, PyObject* self, PyObject* name, PyObject** argv,
+                    size_t nargs, PyObject* kwnames) {
+    PyObject* cls = call.classCell;
+    if (!cls) raise(PyExc_RuntimeError, "super(): empty __class__ cell");
+
+    // With the builtin super and an instance of the class, find the attribute
+    // as super does (the dicts of the MRO after the class), without making
+    // the proxy and, for a method descriptor, without a bound method.
+    if (superBuiltin == reinterpret_cast<PyObject*>(&PySuper_Type) && PyType_Check(cls) && !PyType_Check(self) &&
+        PyType_IsSubtype(Py_TYPE(self), reinterpret_cast<PyTypeObject*>(cls))) {
+        PyTypeObject* start = Py_TYPE(self);
+        Ref mro = Ref::borrow(start->tp_mro);
+        Py_ssize_t n = mro ? PyTuple_GET_SIZE(mro.get()) : 0, i = 0;
+        while (i + 1 < n && PyTuple_GET_ITEM(mro.get(), i) != cls) ++i;
+        for (++i; i < n; ++i) {
+            PyObject* dict = reinterpret_cast<PyTypeObject*>(PyTuple_GET_ITEM(mro.get(), i))->tp_dict;
+            Ref found = Ref::borrow(PyDict_GetItemWithError(dict, name));
+            if (!found) {
+                if (PyErr_Occurred()) fail();
+                continue;
+            }
+            if (PyType_HasFeature(Py_TYPE(found), Py_TPFLAGS_METHOD_DESCRIPTOR)) {
+                argv[0] = self;
+                return check(PyObject_Vectorcall(found, argv, nargs + 1, kwnames));
+            }
+            if (descrgetfunc get = Py_TYPE(found)->tp_descr_get)
+                found = check(get(found, self, reinterpret_cast<PyObject*>(start)));
+            return check(PyObject_Vectorcall(found, argv + 1, nargs | PY_VECTORCALL_ARGUMENTS_OFFSET, kwnames));
+        }
+    }
+    Ref proxy = frame::call(superBuiltin, cls, self);
+    Ref method = getAttr(proxy, name);
+    return check(PyObject_Vectorcall(method, argv + 1, nargs | PY_VECTORCALL_ARGUMENTS_OFFSET, kwnames));
 }
 
 Py_ssize_t rangeLength(PyObject* count) {

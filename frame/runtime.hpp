@@ -39,9 +39,19 @@ Ref callMethodKw(PyObject* self, PyObject* name, PyObject* kwnames, const A&... 
     return check(PyObject_VectorcallMethod(name, argv, nargs | PY_VECTORCALL_ARGUMENTS_OFFSET, kwnames));
 }
 
-// super() inside a method: the bound `super` called with the method's
-// defining class and its first argument.
-Ref zeroArgSuper(const Call& call, PyObject* superBuiltin, PyObject* self);
+// super().name(...) inside a method: `super` (the builtin bound at
+// execution) with the method's defining class and its first argument.
+// argv[0] is free for the callee; the arguments follow, keyword values last.
+Ref callSuperMethod(const Call& call, PyObject* superBuiltin, PyObject* self, PyObject* name, PyObject** argv,
+                    size_t nargs, PyObject* kwnames);
+
+template <class... A>
+Ref callSuper(const Call& call, PyObject* superBuiltin, PyObject* self, PyObject* name, PyObject* kwnames,
+              const A&... args) {
+    PyObject* argv[] = {nullptr, static_cast<PyObject*>(args)...};
+    size_t nargs = sizeof...(A) - static_cast<size_t>(kwnames ? PyTuple_GET_SIZE(kwnames) : 0);
+    return callSuperMethod(call, superBuiltin, self, name, argv, nargs, kwnames);
+}
 
 // The number of positions `range(count)` yields, for a count answered by Qt.
 Py_ssize_t rangeLength(PyObject* count);

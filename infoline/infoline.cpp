@@ -50,9 +50,7 @@ Constants& constants() {
 // super().__init__(text, icon, tooltip, triggered, id=id), with the arguments
 // of an item constructor: self, text, icon, tooltip, triggered, id.
 void initBase(Call& c, PyObject* const* a) {
-    Ref base = getAttr(zeroArgSuper(c, super_, a[0]), n_init);
-    PyObject* args[] = {nullptr, a[1], a[2], a[3], a[4], a[5]};
-    check(PyObject_Vectorcall(base, args + 1, 4 | PY_VECTORCALL_ARGUMENTS_OFFSET, constants().idKw));
+    callSuper(c, super_, a[0], n_init, constants().idKw, a[1], a[2], a[3], a[4], a[5]);
 }
 
 // text, tooltip and id were type-tested while binding ("str" annotations).
@@ -103,9 +101,7 @@ Ref setInterval(Call& c, PyObject* const* a) {
 Ref memoryStatusInit(Call& c, PyObject* const* a) {
     PyObject *self = a[0], *id = a[1];
     c.at(56);
-    Ref base = getAttr(zeroArgSuper(c, super_, self), n_init);
-    PyObject* args[] = {nullptr, constants().placeholder, id};
-    check(PyObject_Vectorcall(base, args + 1, 1 | PY_VECTORCALL_ARGUMENTS_OFFSET, constants().idKw));
+    callSuper(c, super_, self, n_init, constants().idKw, constants().placeholder, id);
     c.at(57);
     callMethod(self, n_setToolTip, callMethod(self, n_tr, constants().memoryUsage));
     return none();

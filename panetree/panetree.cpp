@@ -70,7 +70,7 @@ Ref init(Call& c, PyObject* const* a) {
     c.at(21);
     if (!isWidget) raise(PyExc_TypeError, "Root must be `QWidget`");
     c.at(22);
-    callMethod(zeroArgSuper(c, super_, self), n_init);
+    callSuper(c, super_, self, n_init, nullptr);
     c.at(24);
     setAttr(self, n_root, root);
     c.at(25);

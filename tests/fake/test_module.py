@@ -368,3 +368,70 @@ def test_a_second_module_object_is_not_initialised():
         "second untouched: True",
         "handed out: True",
     ]
+
+
+# -- zero-argument super() in __init__ ----------------------------------------------
+
+class _Recorder(fakemelko.QWidget):
+    seen = []
+
+    def __init__(self, *args):
+        _Recorder.seen.append(("Recorder", type(self).__name__, args))
+        super().__init__()
+
+
+class _Init:
+    """An __init__ in a class dict that is not a function: a plain descriptor."""
+    def __get__(self, obj, owner):
+        return lambda *args: _Recorder.seen.append(("descriptor", type(obj).__name__, args))
+
+
+def test_super_follows_the_mro_of_the_instance():
+    class Sub(PaneTree, _Recorder):
+        pass
+
+    _Recorder.seen.clear()
+    w = fakemelko.QWidget(name="A")
+    t = Sub(w)
+    assert _Recorder.seen == [("Recorder", "Sub", ())]
+    assert t._root is w
+
+
+def test_super_uses_what_the_descriptor_gives():
+    class Odd(fakemelko.QWidget):
+        __init__ = _Init()
+
+    class Sub(PaneTree, Odd):
+        pass
+
+    _Recorder.seen.clear()
+    Sub(fakemelko.QWidget(name="A"))
+    assert _Recorder.seen == [("descriptor", "Sub", ())]
+
+
+@pytest.mark.parametrize("self_", [object(), fakemelko.QWidget, PaneTree])
+def test_super_refuses_self_outside_the_class(self_):
+    with pytest.raises(TypeError) as ei:
+        PaneTree.__init__(self_, fakemelko.QWidget(name="A"))
+    assert "super(type, obj): obj must be an instance or subtype of type" in str(ei.value) \
+        or self_ is PaneTree
+    assert module_entries(ei.value)[-1] == ("__init__", 22)
+
+
+def test_super_bound_before_import_is_the_one_called():
+    out = run_python("""
+        import builtins, typing  # typing's own classes need the real zero-argument super
+        real = builtins.super
+        calls = []
+        class Spy:
+            def __call__(self, *args):
+                calls.append(len(args))
+                return real(*args)
+        builtins.super = Spy()
+        fakemelko.install()
+        import Orvex_Window.panetree as m
+        builtins.super = real
+        m.PaneTree(fakemelko.QWidget(name="A"))
+        print(calls)
+    """)
+    assert out.splitlines() == ["[2]"]
