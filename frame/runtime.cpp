@@ -22,19 +22,53 @@ Name kClass{"__class__"};
     fail();
 }
 
+namespace {
+
+// Whether a type inherits an attribute unchanged from a built-in base,
+// remembered per type for as long as the type's version tag says that
+// neither it nor a base has changed.
+class InheritsUnchanged {
+public:
+    InheritsUnchanged(PyTypeObject* base, const Name& name) : base_(base), name_(name) {}
+
+    bool operator()(PyTypeObject* type) {
+        if (!original_) original_ = _PyType_Lookup(base_, name_);
+        Entry& e = entries_[(reinterpret_cast<uintptr_t>(type) >> 4) % kEntries];
+        if (e.type == type && e.version == type->tp_version_tag &&
+            PyType_HasFeature(type, Py_TPFLAGS_VALID_VERSION_TAG))
+            return e.inherits;
+        bool inherits = _PyType_Lookup(type, name_) == original_;  // assigns the version tag
+        e = {type, type->tp_version_tag, inherits};
+        return inherits;
+    }
+
+private:
+    static constexpr size_t kEntries = 8;
+    struct Entry {
+        PyTypeObject* type;
+        unsigned int version;
+        bool inherits;
+    };
+    PyTypeObject* base_;
+    const Name& name_;  // interned when the module is executed
+    PyObject* original_ = nullptr;  // borrowed from the built-in type's dict
+    Entry entries_[kEntries] = {};
+};
+
+InheritsUnchanged plainInstancecheck{&PyType_Type, kInstancecheck};
+InheritsUnchanged plainClassAttribute{&PyBaseObject_Type, kClass};
+
+}  // namespace
+
 bool isInstance(PyObject* o, PyObject* cls) {
     if (Py_IS_TYPE(o, reinterpret_cast<PyTypeObject*>(cls))) return true;
-    // What type.__instancecheck__ and object.__class__ do, when the class's
-    // metaclass and the object's type inherit them unchanged (the type
-    // attribute cache makes these look-ups cheap).
-    static PyObject* const typeCheck = _PyType_Lookup(&PyType_Type, kInstancecheck);
-    static PyObject* const objectClass = _PyType_Lookup(&PyBaseObject_Type, kClass);
-    // A negative answer would still ask o.__class__, which only the generic
-    // attribute look-up is known to answer with the type itself.
-    if (PyType_Check(cls) && _PyType_Lookup(Py_TYPE(cls), kInstancecheck) == typeCheck) {
+    // What type.__instancecheck__ does, when the class's metaclass inherits
+    // it. A negative answer would still ask o.__class__, which only the
+    // generic attribute look-up with object's __class__ answers with the
+    // type itself.
+    if (PyType_Check(cls) && plainInstancecheck(Py_TYPE(cls))) {
         if (PyType_IsSubtype(Py_TYPE(o), reinterpret_cast<PyTypeObject*>(cls))) return true;
-        if (Py_TYPE(o)->tp_getattro == PyObject_GenericGetAttr && _PyType_Lookup(Py_TYPE(o), kClass) == objectClass)
-            return false;
+        if (Py_TYPE(o)->tp_getattro == PyObject_GenericGetAttr && plainClassAttribute(Py_TYPE(o))) return false;
     }
     return check(PyObject_IsInstance(o, cls)) != 0;
 }

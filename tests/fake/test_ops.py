@@ -502,3 +502,22 @@ def test_lookup_uses_the_ordinary_instance_test(node, searched):
     _COUNTED.clear()
     assert tree._findParentSplitter(node, ws["P"]) == (None, None)
     assert _COUNTED == ([type(node).__name__] if searched else [])
+
+
+def test_instance_test_follows_later_changes_to_the_metaclass(monkeypatch):
+    from fktools import panetree_module
+
+    class Meta(type(fakemelko.QSplitter)):
+        pass
+
+    class Splitterish(fakemelko.QSplitter, metaclass=Meta):
+        pass
+
+    tree, ws = make_tree("P")
+    node = _ClassPropertySplitter.__new__(_ClassPropertySplitter)
+    monkeypatch.setattr(panetree_module, "QSplitter", Splitterish)
+    _COUNTED.clear()
+    tree._findParentSplitter(object(), ws["P"])  # the metaclass is remembered as plain
+    Meta.__instancecheck__ = lambda cls, inst: inst is node
+    assert tree._findParentSplitter(node, ws["P"]) == (None, None)
+    assert _COUNTED == ["_ClassPropertySplitter"]
