@@ -168,6 +168,9 @@ Ref insertSplitter(Call& c, PyObject* const* a) {
     }
 
     c.at(89);
+    // QSplitter(widget) would take the widget as the new splitter's parent,
+    // and the target could end up inside itself.
+    if (isInstance(orientation, QWidget.get())) raise(PyExc_TypeError, "Orientation must not be a widget");
     Ref newSplitter = call(QSplitter.get(), orientation);
 
     if (parentSplitter.get() == Py_None) {
@@ -335,6 +338,9 @@ Ref cleanupSplitters(Call& c, PyObject* const* a) {
     if (PyList_GET_SIZE(children.get()) != 1) return none();
     c.at(178);
     Ref only = Ref::borrow(PyList_GET_ITEM(children.get(), 0));
+    // A splitter whose second answer for a position was None has nothing to
+    // promote; Qt would crash on inserting None.
+    if (only.get() == Py_None) return none();
     c.at(179);
     auto [parent, idx] = unpackPair(callMethod(self, n_findParentSplitter, getAttr(self, n_root), node));
     if (parent.get() == Py_None) {

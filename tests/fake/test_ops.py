@@ -521,3 +521,39 @@ def test_instance_test_follows_later_changes_to_the_metaclass(monkeypatch):
     Meta.__instancecheck__ = lambda cls, inst: inst is node
     assert tree._findParentSplitter(node, ws["P"]) == (None, None)
     assert _COUNTED == ["_ClassPropertySplitter"]
+
+
+def test_cleanup_promotes_nothing_when_the_second_answer_is_none():
+    # widget(i) answers a child while descending and on the first look of
+    # the listing, then None: nothing is promoted, no None reaches the binding.
+    class Flaky(fakemelko.QSplitter):
+        asked = 0
+
+        def widget(self, i):
+            Flaky.asked += 1
+            return None if Flaky.asked == 3 else super().widget(i)
+
+    with fakemelko.quiet():
+        a, x = fakemelko.QWidget(name="A"), fakemelko.QWidget(name="X")
+        flaky = Flaky(V, name="F")
+        flaky.addWidget(a)
+        root = fakemelko.QSplitter(H, name="R")
+        root.addWidget(flaky)
+        root.addWidget(x)
+    tree, _ = make_tree("P")
+    tree._root = root
+    assert tree._cleanupSplitters(root) is None
+    assert shape(root) == ("R", [("F", ["A"]), "X"])
+    assert not [c for c in fakemelko.calls() if c[0] in ("insertWidget", "setParent")]
+
+
+@pytest.mark.parametrize("orientation", ["A", "N"])
+def test_a_widget_as_orientation_is_refused(orientation):
+    tree, ws = make_tree(("R", H, ["A", "B"]))
+    ws.update(build("N")[1])
+    with pytest.raises(TypeError) as ei:
+        tree._insertSplitter(ws[orientation], ws["A"], ws["N"], False)
+    assert str(ei.value) == "Orientation must not be a widget"
+    assert module_entries(ei.value) == [("_insertSplitter", 89)]
+    assert "S" not in fakemelko.STATE.counters  # no splitter was made
+    assert shape(tree._root) == ("R", ["A", "B"])
