@@ -1,0 +1,327 @@
+"""Depth and lifetime: trees far deeper than the recursion limit, method
+objects in reference cycles, sub-interpreters and a second import after a
+failed one. The last three run in child processes, since a module body runs
+once per process."""
+
+import sys
+
+import pytest
+
+import fakeqt as Q
+import robustlib as R
+from Orvex_Window import panetree
+
+PaneTree = panetree.PaneTree
+DEPTH = 10_000
+FIND = R.method("PaneTree", "_findParentSplitter")
+CLEAN = R.method("PaneTree", "_cleanupSplitters")
+
+
+def chain(depth):
+    """S0 = [S1, x0], S1 = [S2, x1], ... down to [deep, end]; built from the
+    bottom up, so that no move walks a long chain of parents."""
+    deep = Q.leaf("deep")
+    cur = Q.splitter(Q.V, [deep, Q.leaf("end")])
+    for i in range(depth):
+        cur = Q.splitter(Q.H if i % 2 else Q.V, [cur, Q.leaf()])
+    return cur, deep
+
+
+def python_depth_reachable():
+    """How deep plain Python recursion gets before RecursionError."""
+    def down(n):
+        try:
+            return down(n + 1)
+        except RecursionError:
+            return n
+    return down(0)
+
+
+@pytest.fixture(scope="module")
+def deep_tree():
+    shallow = Q.leaf("shallow")
+    top, deep = chain(DEPTH)
+    tree = PaneTree(Q.splitter(Q.H, [shallow, top]))
+    return tree, top, deep, shallow
+
+
+def shape(w):
+    if isinstance(w, Q.QSplitter):
+        return [shape(c) for c in w.fk_children]
+    return w.fk_name
+
+
+@pytest.mark.parametrize("op", ["take", "split", "cleanup", "find"])
+def test_deep_tree_gives_recursion_error(deep_tree, op):
+    tree, top, deep, shallow = deep_tree
+    sys.setrecursionlimit(1000)
+    reachable = python_depth_reachable()
+    parent_before = deep.fk_parent
+    sibling = Q.leaf()
+    calls = {
+        "take": (lambda: tree.take(deep), R.method("PaneTree", "take"), 48),
+        "split": (lambda: tree.splitRight(deep, sibling), R.method("PaneTree", "splitRight"), 32),
+        "cleanup": (lambda: tree._cleanupSplitters(tree._root), CLEAN, 173),
+        "find": (lambda: tree._findParentSplitter(tree._root, deep), FIND, 161),
+    }
+    call, called, line = calls[op]
+    with pytest.raises(RecursionError) as info:
+        call()
+    R.check_no_system_error(info.value)
+    ents = R.check_entries(info.value, called)
+    assert ents[0] == (called.entry, line)
+    inner = CLEAN if op == "cleanup" else FIND
+    inner_line = 173 if op == "cleanup" else 161
+    assert len(ents) > 100
+    assert all(e == (inner.entry, inner_line) for e in ents[-100:-1]), ents[-5:]
+    # nothing changed, and the recursion counter is balanced again
+    assert deep.fk_parent is parent_before and sibling.fk_parent is None
+    assert python_depth_reachable() == reachable
+    # the tree stays usable where no deep descent is needed (a take always
+    # cleans up the whole tree, so it is tried on a small tree)
+    n = Q.leaf("n")
+    tree.splitDown(shallow, n)
+    parent, index = tree._findParentSplitter(tree._root, shallow)
+    assert parent.fk_children == [shallow, n] and index == 0
+    tree._refresh()
+    assert tree.fk_layout.widgets() == [tree._root]
+    x = Q.leaf()
+    small = PaneTree(x)
+    small.splitRight(x, Q.leaf())
+    small.take(x)
+    assert not isinstance(small._root, Q.QSplitter)
+
+
+DEEP_CHILD = """
+import sys
+import fakeqt as Q
+Q.install()
+from Orvex_Window import panetree
+from test_depth_and_lifetime import chain
+sys.setrecursionlimit(10**7)
+cls = panetree.PaneTree
+if {override}:
+    class Sub(panetree.PaneTree):
+        def _findParentSplitter(self, node, target):
+            return super()._findParentSplitter(node, target)
+        def _cleanupSplitters(self, node):
+            return super()._cleanupSplitters(node)
+    cls = Sub
+top, deep = chain({depth})
+tree = cls(top)
+for name, call in [("find", lambda: tree._findParentSplitter(top, deep)),
+                   ("take", lambda: tree.take(deep)),
+                   ("split", lambda: tree.splitRight(deep, Q.leaf())),
+                   ("cleanup", lambda: tree._cleanupSplitters(top))]:
+    try:
+        call()
+        print(name, "finished")
+    except RecursionError as e:
+        print(name, "RecursionError", str(e)[:60])
+x = Q.leaf()
+small = cls(x)
+small.splitRight(x, Q.leaf())
+small.take(x)
+print("usable", small._root is not x)
+"""
+
+
+@pytest.mark.parametrize("override", [False, True], ids=["compiled", "python-override"])
+def test_deep_tree_with_no_recursion_limit_does_not_crash(override):
+    """With the recursion limit out of the way, the C stack guard has to
+    stop the descent: RecursionError, no crash."""
+    depth = 30_000
+    code = DEEP_CHILD.format(depth=depth, override=override)
+    proc = R.run_python("import sys; sys.path.insert(0, %r)\n" % R.FAKE_DIR + code, timeout=240)
+    assert not R.crashed(proc), R.describe(proc)
+    assert proc.returncode == 0, R.describe(proc)
+    for name in ("find", "take", "split", "cleanup"):
+        assert (name + " RecursionError") in proc.stdout or (name + " finished") in proc.stdout, \
+            R.describe(proc)
+    assert "find RecursionError" in proc.stdout, R.describe(proc)
+    assert "usable True" in proc.stdout, R.describe(proc)
+
+
+CYCLES_CHILD = r"""
+import gc, sys, warnings, weakref
+import fakeqt as Q
+Q.install()
+from Orvex_Window import infoline, panetree
+warnings.simplefilter("ignore")
+gc.collect()
+refs = []
+for cls, name, slot in [(panetree.PaneTree, "take", "dict"),
+                        (panetree.PaneTree, "__init__", "dict"),
+                        (panetree.PaneTree, "splitRight", "annotations"),
+                        (panetree.PaneTree, "_refresh", "defaults"),
+                        (panetree.PaneTree, "_findParentSplitter", "kwdefaults"),
+                        (panetree.PaneTree, "_cleanupSplitters", "doc"),
+                        (infoline.TimeInfolineItem, "setInterval", "module"),
+                        (infoline.MemoryStatus, "timerEvent", "dict"),
+                        (infoline.InfolineItem, "__init__", "annotations")]:
+    f = cls.__dict__[name]
+    delattr(cls, name)
+    box = [f]
+    if slot == "dict":
+        f.me = f
+        f.__dict__["box"] = box
+    elif slot == "annotations":
+        f.__annotations__ = {"x": box}
+    elif slot == "defaults":
+        f.__defaults__ = (box,)
+    elif slot == "kwdefaults":
+        f.__kwdefaults__ = {"k": box}
+    elif slot == "doc":
+        f.__doc__ = box
+    elif slot == "module":
+        f.__module__ = box
+    assert gc.is_tracked(f)
+    refs.append((name, slot, weakref.ref(f)))
+    del f, box
+gc.collect()
+alive = [(n, s) for n, s, r in refs if r() is not None]
+print("alive", alive)
+"""
+
+
+def test_method_objects_in_cycles_are_collected():
+    proc = R.run_python(CYCLES_CHILD)
+    assert proc.returncode == 0 and not R.crashed(proc), R.describe(proc)
+    assert "alive []" in proc.stdout, R.describe(proc)
+
+
+FAILED_CLASS_CHILD = r"""
+import gc, sys, traceback, weakref
+import fakeqt as Q
+
+refs = []
+
+class Meta(type):
+    def __new__(mcls, name, bases, ns):
+        if name in ("PaneTree", "TimeInfolineItem"):
+            for v in list(ns.values()):
+                if type(v).__name__ == "compiled_function":
+                    v.me = v
+                    refs.append(weakref.ref(v))
+            raise RuntimeError("refused by the metaclass")
+        return super().__new__(mcls, name, bases, ns)
+
+class BadWidget(metaclass=Meta):
+    pass
+
+class BadButton(Q.QWidget):
+    pass
+
+melko = Q.install()
+melko.QWidget = BadWidget
+for mod in ("panetree", "infoline"):
+    if mod == "infoline":
+        # InfolineItem is made, TimeInfolineItem then fails
+        melko.QWidget = Q.QWidget
+        class Base(metaclass=Meta): pass
+        melko.QPluginWidget = type("QPluginWidget", (Base,), {})
+        melko.QToolButton = type("QToolButton", (Base,), {})
+    try:
+        __import__("Orvex_Window." + mod)
+    except RuntimeError as e:
+        tb = traceback.extract_tb(e.__traceback__)
+        print(mod, "failed", [(f.name, f.lineno) for f in tb if f.filename.startswith("build/")])
+    print(mod, "in sys.modules", "Orvex_Window." + mod in sys.modules)
+gc.collect()
+print("functions alive", sum(r() is not None for r in refs), "of", len(refs))
+Q.install()
+from Orvex_Window import infoline, panetree
+a = Q.leaf()
+t = panetree.PaneTree(a)
+t.splitRight(a, Q.leaf())
+m = infoline.MemoryStatus()
+print("second import works", t._root.fk_children[0] is a, m.fk_text.endswith("MB"))
+"""
+
+
+def test_failed_class_creation_frees_its_methods_and_a_new_import_works():
+    proc = R.run_python(FAILED_CLASS_CHILD)
+    assert proc.returncode == 0 and not R.crashed(proc), R.describe(proc)
+    out = proc.stdout
+    assert "panetree failed [('init Orvex_Window.panetree', 9)]" in out, out
+    assert "infoline failed [('init Orvex_Window.infoline', 26)]" in out, out
+    assert "panetree in sys.modules False" in out and "infoline in sys.modules False" in out, out
+    assert "functions alive 0 of " in out and "of 0" not in out, out
+    assert "second import works True True" in out, out
+
+
+MISSING_NAME_CHILD = r"""
+import sys, traceback
+import fakeqt as Q
+for mod, missing in (("panetree", "QHBox"), ("infoline", "QTimerEvent")):
+    Q.install(omit=(missing,))
+    try:
+        __import__("Orvex_Window." + mod)
+    except ImportError as e:
+        tb = traceback.extract_tb(e.__traceback__)
+        print(mod, type(e).__name__, str(e), [(f.name, f.lineno) for f in tb if f.filename.startswith("build/")])
+    print(mod, "registered", "Orvex_Window." + mod in sys.modules)
+    Q.install()
+    m = __import__("Orvex_Window." + mod, fromlist=["x"])
+    print(mod, "second", getattr(m, missing) is getattr(Q, missing))
+from Orvex_Window import infoline, panetree
+a = Q.leaf()
+t = panetree.PaneTree(a)
+t.splitDown(a, Q.leaf())
+print("works", t.fk_layout.widgets() == [t._root], infoline.MemoryStatus().fk_text.endswith("MB"))
+"""
+
+
+def test_import_after_a_failed_import_starts_afresh():
+    proc = R.run_python(MISSING_NAME_CHILD)
+    assert proc.returncode == 0 and not R.crashed(proc), R.describe(proc)
+    out = proc.stdout
+    assert "panetree ImportError cannot import name QHBox [('init Orvex_Window.panetree', 4)]" in out, out
+    assert "infoline ImportError cannot import name QTimerEvent [('init Orvex_Window.infoline', 7)]" in out, out
+    assert "panetree registered False" in out and "infoline registered False" in out, out
+    assert "panetree second True" in out and "infoline second True" in out, out
+    assert "works True True" in out, out
+
+
+SUBINTERP_CHILD = r"""
+import sys
+import _xxsubinterpreters as interps
+import fakeqt as Q
+Q.install()
+order = "{order}"
+SUB = "import fakeqt; fakeqt.install(); import Orvex_Window.{{mod}}; print('sub imported {{mod}}')"
+sid = interps.create()
+mods = ("panetree", "infoline")
+if order == "main-first":
+    for mod in mods:
+        __import__("Orvex_Window." + mod)
+for mod in mods:
+    try:
+        interps.run_string(sid, SUB.format(mod=mod))
+        print("sub", mod, "loaded")
+    except interps.RunFailedError as e:
+        print("sub", mod, "refused:", e)
+if order == "sub-first":
+    for mod in mods:
+        try:
+            __import__("Orvex_Window." + mod)
+            print("main", mod, "loaded")
+        except ImportError as e:
+            print("main", mod, "refused:", e)
+interps.destroy(sid)
+print("destroyed")
+"""
+
+REFUSAL = "Interpreter change detected - this module can only be loaded into one interpreter per process."
+
+
+@pytest.mark.parametrize("order", ["main-first", "sub-first"])
+def test_sub_interpreters_are_refused(order):
+    proc = R.run_python(SUBINTERP_CHILD.format(order=order))
+    assert proc.returncode == 0 and not R.crashed(proc), R.describe(proc)
+    out = proc.stdout
+    loser = "sub" if order == "main-first" else "main"
+    for mod in ("panetree", "infoline"):
+        assert "%s %s refused:" % (loser, mod) in out, out
+    assert out.count(REFUSAL) == 2, out
+    assert "destroyed" in out, out

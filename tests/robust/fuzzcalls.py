@@ -1,0 +1,74 @@
+"""Drawing and making fuzzed calls, for either binding.
+
+A call is (method, style, protocol, positional picks, keyword picks,
+instance pick): the picks index a pool of objects that each test builds
+afresh, so that Hypothesis shrinks over small ints.
+"""
+
+from hypothesis import strategies as st
+
+import robustlib as R
+
+KW_NAMES = ["self", "root", "target", "sibling", "node", "orientation", "before", "text", "icon",
+            "tooltip", "triggered", "id", "ms", "event", "parent", "Target", "", "x" * 300,
+            "\ud800", R.StrSub("target"), R.StrSub("text"), R.StrSub("self"), R.StrSubEvil("id"),
+            1, None, b"target", ("target",)]
+
+
+@st.composite
+def calls(draw, methods, tuple_path=True):
+    m = draw(st.sampled_from(methods))
+    styles = ["class", "instance"] + (["construct"] if m.name == "__init__" else [])
+    style = draw(st.sampled_from(styles))
+    protocols = ["dict"]
+    if tuple_path and R.HAVE_TUPLE_PATH and style != "construct":
+        protocols.append("tuple")
+    protocol = draw(st.sampled_from(protocols))
+    P = len(m.params)
+    npos = draw(st.integers(0, P + 1))
+    pos = draw(st.lists(st.integers(0, 10**6), min_size=npos, max_size=npos))
+    kws = draw(st.lists(st.tuples(st.sampled_from(range(len(KW_NAMES))), st.integers(0, 10**6)),
+                        max_size=4))
+    inst = draw(st.integers(0, 10))
+    return m, style, protocol, pos, kws, inst
+
+
+def bound(classes, obj, m):
+    """m's function bound to obj: read through the instance when its class
+    resolves the name to m (a subclass may override it), else by __get__."""
+    fn = classes[m.cls].__dict__[m.name]
+    if getattr(type(obj), m.name, None) is fn:
+        return getattr(obj, m.name)
+    return fn.__get__(obj, type(obj))
+
+
+def prepare(classes, pool, instances, m, style, protocol, pos, kws, inst):
+    """Answers (callable, args, names, values, prediction, via_dict)."""
+    cls = classes[m.cls]
+    args = [pool[i % len(pool)] for i in pos]
+    names = [KW_NAMES[k] for k, _ in kws]
+    values = [pool[v % len(pool)] for _, v in kws]
+    via_dict = protocol == "dict"
+    if via_dict:
+        try:
+            d = dict(zip(names, values))
+        except R.Boom:  # a name whose hash raises cannot be a dict key
+            d = {}
+        names, values = list(d.keys()), list(d.values())
+    if style == "class":
+        f = getattr(cls, m.name)
+        full = args
+    elif style == "instance":
+        obj = instances[inst % len(instances)]
+        f = bound(classes, obj, m)
+        full = [obj] + args
+    else:
+        f = cls
+        full = [object()] + args  # stands for the new instance
+    expect = R.expect_binding(m, full, names, values, via_dict)
+    return f, args, names, values, expect, via_dict
+
+
+def make(f, args, names, values, via_dict):
+    call = R.call_dict if via_dict else R.call_tuple
+    return R.run_call(lambda: call(f, args, names, values))

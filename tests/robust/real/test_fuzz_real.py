@@ -1,0 +1,116 @@
+"""Argument fuzzing of every method of both modules over real Qt (see
+tests/robust/fake/test_fuzz_arguments.py for what is checked). A fresh set
+of widgets is made for every call, so that no call starts from a state that
+an earlier one left."""
+
+import pytest
+import shiboken6
+from hypothesis import given, settings
+
+import fuzzcalls as F
+import robustlib as R
+from Melko import QIcon, QSplitter, Qt, QTimerEvent, QWidget
+from Orvex_Window import infoline, panetree
+
+# PySide6 reports an int too big for startTimer twice: as the OverflowError
+# of the call and once more through sys.excepthook, which pytest-qt would
+# count as an exception in the event loop.
+pytestmark = [pytest.mark.filterwarnings("ignore::RuntimeWarning"),
+              pytest.mark.filterwarnings("ignore:NotImplemented should not be used:DeprecationWarning"),
+              pytest.mark.qt_no_exception_capture]
+
+CLASSES = {
+    "PaneTree": panetree.PaneTree,
+    "InfolineItem": infoline.InfolineItem,
+    "TimeInfolineItem": infoline.TimeInfolineItem,
+    "MemoryStatus": infoline.MemoryStatus,
+}
+H, V = Qt.Orientation.Horizontal, Qt.Orientation.Vertical
+
+
+def leaf(name):
+    w = QWidget()
+    w.setObjectName(name)
+    return w
+
+
+class World:
+    def __init__(self):
+        a, b, c = leaf("A"), leaf("B"), leaf("C")
+        self.tree = panetree.PaneTree(a)
+        self.tree.splitRight(a, b)
+        self.tree.splitDown(b, c)
+        self.holder = leaf("holder")
+        self.tree.setParent(self.holder)
+        other = panetree.PaneTree(leaf("O"))
+        single = QSplitter(H)
+        single.addWidget(leaf("S1"))
+        item = infoline.InfolineItem()
+        titem = infoline.TimeInfolineItem()
+        mem = infoline.MemoryStatus()
+        self.instances = {
+            "PaneTree": [self.tree, other],
+            "InfolineItem": [item, titem, mem],
+            "TimeInfolineItem": [titem, mem],
+            "MemoryStatus": [mem],
+        }
+        self.widgets = [self.tree, other, a, b, c, self.tree._root, b.parentWidget(), self.holder,
+                        leaf("fresh"), QSplitter(V), single, item, titem, mem]
+        self.pool = self.widgets + [H, V, QTimerEvent(1), QIcon()] + R.hostile_values()
+
+    def dispose(self):
+        for w in self.widgets:
+            if shiboken6.isValid(w) and w.parentWidget() is None:
+                shiboken6.delete(w)
+
+
+def check(c):
+    world = World()
+    try:
+        m = c[0]
+        f, args, names, values, expect, via_dict = F.prepare(
+            CLASSES, world.pool, world.instances[m.cls], *c)
+        outcome = F.make(f, args, names, values, via_dict)
+        R.count("calls_fuzzed")
+        tolerate = R.known_fault_dict_keywords(expect, via_dict)
+        R.check_outcome(expect, outcome, m, allow_missing_entry=tolerate)
+    finally:
+        world.dispose()
+
+
+@settings(max_examples=R.scaled(800))
+@given(F.calls(R.PANETREE_METHODS))
+def test_fuzz_panetree_methods(c):
+    check(c)
+
+
+@settings(max_examples=R.scaled(500))
+@given(F.calls(R.INFOLINE_METHODS))
+def test_fuzz_infoline_methods(c):
+    check(c)
+
+
+@pytest.mark.parametrize("m", R.ALL_METHODS, ids=repr)
+def test_every_hostile_value_in_every_parameter(m):
+    params = m.params[1:]
+    for j in range(len(params)):
+        for value in R.hostile_values():
+            for by_keyword in (False, True):
+                world = World()
+                instance = world.instances[m.cls][0]
+                valid = {"root": leaf("r"), "target": world.tree._root, "sibling": leaf("s"),
+                         "node": world.tree._root, "orientation": H, "before": True, "text": "t",
+                         "icon": None, "tooltip": "", "triggered": None, "id": "i", "ms": 10,
+                         "event": QTimerEvent(1)}
+                values = [valid[q] for q in params]
+                values[j] = value
+                if by_keyword:
+                    args, names, kwvalues = values[:j], list(params[j:]), values[j:]
+                else:
+                    args, names, kwvalues = values, [], []
+                f = F.bound(CLASSES, instance, m)
+                expect = R.expect_binding(m, [instance] + args, names, kwvalues, True)
+                outcome = R.run_call(lambda: R.call_dict(f, args, names, kwvalues))
+                R.count("calls_fuzzed")
+                R.check_outcome(expect, outcome, m)
+                world.dispose()

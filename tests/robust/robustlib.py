@@ -1,0 +1,614 @@
+"""Shared by the robustness tests of both kinds (fake and real binding).
+
+* the Hypothesis profile (``ROBUST_SCALE`` multiplies the number of examples,
+  ``ROBUST_RANDOM=1`` drops the fixed seed);
+* the figures that docs/quality.md quotes (counters, printed at the end of a
+  run and written to ``$ROBUST_FIGURES/<kind>.json`` when that is set);
+* the table of methods (parameters, defaults, annotated conversions, the line
+  of the ``def`` and the lines a traceback entry may carry);
+* a reference for argument binding, written from the rules the modules follow,
+  that predicts the outcome of any call up to the start of the method body;
+* call helpers for both call protocols (keywords in a dict, or as a tuple of
+  names after the positional arguments);
+* hostile argument values;
+* traceback checks.
+"""
+
+import json
+import os
+import traceback
+from decimal import Decimal
+from fractions import Fraction
+
+from hypothesis import HealthCheck, settings
+
+# -- Hypothesis profile ----------------------------------------------------------
+
+SCALE = float(os.environ.get("ROBUST_SCALE", "1") or 1)
+
+
+def scaled(n):
+    """Examples for a test that runs ``n`` by default: ``ROBUST_SCALE=10``
+    runs ten times as many (a longer, deeper search)."""
+    return max(1, int(n * SCALE))
+
+
+settings.register_profile(
+    "robust",
+    deadline=None,
+    derandomize=os.environ.get("ROBUST_RANDOM", "") != "1",
+    database=None,
+    print_blob=True,
+    suppress_health_check=[HealthCheck.too_slow, HealthCheck.function_scoped_fixture,
+                           HealthCheck.data_too_large, HealthCheck.filter_too_much],
+)
+settings.load_profile("robust")
+
+# -- figures --------------------------------------------------------------------
+
+FIGURES = {
+    "calls_fuzzed": 0,
+    "sequences_run": 0,
+    "sequence_steps": 0,
+    "faults_injected": 0,
+    "leak_cases": 0,
+}
+LEAKS = {}  # case -> blocks per call
+
+
+def count(name, n=1):
+    FIGURES[name] = FIGURES.get(name, 0) + n
+
+
+def write_figures(kind):
+    path = os.environ.get("ROBUST_FIGURES")
+    if not path:
+        return
+    os.makedirs(path, exist_ok=True)
+    with open(os.path.join(path, kind + ".json"), "w") as f:
+        json.dump({"figures": FIGURES, "leaks": LEAKS}, f, indent=1, sort_keys=True)
+
+
+def summary_lines():
+    out = ["%s: %d" % (k, v) for k, v in sorted(FIGURES.items()) if v]
+    if LEAKS:
+        worst = max(LEAKS.values())
+        out.append("leak check: %d cases, worst growth %.3f blocks or references per call"
+                   % (len(LEAKS), worst))
+    return out
+
+
+# -- the methods -----------------------------------------------------------------
+
+class Method:
+    """What the tests know about one method of a compiled module."""
+
+    def __init__(self, module, cls, name, params, ndefaults, conversions, line, body_lines,
+                 defaults=()):
+        self.module = module          # "panetree" / "infoline"
+        self.cls = cls                # class name
+        self.name = name
+        self.params = tuple(params)   # self first
+        self.ndefaults = ndefaults
+        self.defaults = tuple(defaults)
+        self.conversions = dict(conversions)  # param -> "bool" | "str" | "int"
+        self.line = line
+        self.body_lines = frozenset(body_lines)
+        self.entry = "Orvex_Window.%s.%s.%s" % (module, cls, name)
+
+    @property
+    def lines(self):
+        return self.body_lines | {self.line}
+
+    def __repr__(self):
+        return "%s.%s" % (self.cls, self.name)
+
+
+_SPLIT = ("self", "target", "sibling")
+_ITEM = ("self", "text", "icon", "tooltip", "triggered", "id")
+_ITEM_CONV = {"text": "str", "tooltip": "str", "id": "str"}
+_ITEM_DEFAULTS = ("", None, "", None, "")
+
+PANETREE_METHODS = [
+    Method("panetree", "PaneTree", "__init__", ("self", "root"), 0, {}, 19, {20, 21, 22, 24, 25}),
+    Method("panetree", "PaneTree", "splitRight", _SPLIT, 0, {}, 31, {32}),
+    Method("panetree", "PaneTree", "splitLeft", _SPLIT, 0, {}, 34, {35}),
+    Method("panetree", "PaneTree", "splitDown", _SPLIT, 0, {}, 37, {38}),
+    Method("panetree", "PaneTree", "splitUp", _SPLIT, 0, {}, 40, {41}),
+    Method("panetree", "PaneTree", "take", ("self", "target"), 0, {}, 43,
+           {45, 48, 53, 54, 57, 60, 62, 65, 66, 68, 69}),
+    Method("panetree", "PaneTree", "_insertSplitter",
+           ("self", "orientation", "target", "sibling", "before"), 0, {"before": "bool"}, 73,
+           {74, 75, 76, 81, 82, 83, 86, 87, 89, 94, 95, 97, 98, 102, 104, 105, 113, 116, 119,
+            120, 122, 123, 128, 130, 131, 133, 134, 135, 136, 137, 140, 141, 144, 145, 147}),
+    Method("panetree", "PaneTree", "_findParentSplitter", ("self", "node", "target"), 0, {}, 151,
+           {156, 157, 158, 161, 164}),
+    Method("panetree", "PaneTree", "_cleanupSplitters", ("self", "node"), 0, {}, 166,
+           {168, 170, 171, 172, 173, 176, 177, 178, 179, 181, 183, 184, 186}),
+    Method("panetree", "PaneTree", "_refresh", ("self",), 0, {}, 190, {191, 192, 193, 194}),
+]
+
+INFOLINE_METHODS = [
+    Method("infoline", "InfolineItem", "__init__", _ITEM, 5, _ITEM_CONV, 17, {23}, _ITEM_DEFAULTS),
+    Method("infoline", "TimeInfolineItem", "__init__", _ITEM, 5, _ITEM_CONV, 31, {37, 38, 39, 40},
+           _ITEM_DEFAULTS),
+    Method("infoline", "TimeInfolineItem", "setInterval", ("self", "ms"), 0, {"ms": "int"}, 42,
+           {46, 47, 48, 49}),
+    Method("infoline", "MemoryStatus", "__init__", ("self", "id"), 1, {"id": "str"}, 55, {56, 57},
+           ("",)),
+    Method("infoline", "MemoryStatus", "timerEvent", ("self", "event"), 0, {}, 59, {60, 61, 62}),
+]
+
+ALL_METHODS = PANETREE_METHODS + INFOLINE_METHODS
+BY_ENTRY = {m.entry: m for m in ALL_METHODS}
+MODFILES = {"build/Orvex_Window/panetree.py", "build/Orvex_Window/infoline.py"}
+
+
+def method(cls, name):
+    for m in ALL_METHODS:
+        if m.cls == cls and m.name == name:
+            return m
+    raise KeyError((cls, name))
+
+
+# -- where each binding operation is made ------------------------------------------
+
+PT = "Orvex_Window.panetree.PaneTree."
+IL = "Orvex_Window.infoline."
+
+
+def _sites(method, lines):
+    return {(method, line) for line in lines}
+
+
+# binding operation -> (entry, line) of the statements that make it
+CALL_SITES = {
+    "QWidget.__init__": {(PT + "__init__", 22), (IL + "InfolineItem.__init__", 23)},
+    "QHBox": {(PT + "__init__", 25)},
+    "QWidget.setLayout": {(PT + "__init__", 25)},
+    "QWidget.layout": {(PT + "_refresh", 191)},
+    "QHBox.count": {(PT + "_refresh", 192)},
+    "QHBox.takeAt": {(PT + "_refresh", 193)},
+    "QHBox.addWidget": {(PT + "_refresh", 194)},
+    "QWidget.isAncestorOf": {(PT + "_insertSplitter", 74)},
+    "QWidget.window": {(PT + "_insertSplitter", 74)},
+    "QWidget.parentWidget": {(PT + "_insertSplitter", 74)},
+    "QSplitter.sizes": {(PT + "_insertSplitter", 81)},
+    "QSplitter": {(PT + "_insertSplitter", 89)},
+    "QSplitter.addWidget": _sites(PT + "_insertSplitter", (94, 95, 97, 98, 119, 120, 122, 123)),
+    "QSplitter.insertWidget": {(PT + "_insertSplitter", 113), (PT + "take", 65),
+                               (PT + "_cleanupSplitters", 183)},
+    "QWidget.setParent": {(PT + "_insertSplitter", 116), (PT + "take", 57), (PT + "take", 66),
+                          (PT + "_cleanupSplitters", 184)},
+    "QSplitter.setSizes": _sites(PT + "_insertSplitter", (102, 128, 137, 145)),
+    "QSplitter.count": {(PT + "_findParentSplitter", 157), (PT + "_cleanupSplitters", 170),
+                        (PT + "_cleanupSplitters", 176)},
+    "QSplitter.widget": {(PT + "_findParentSplitter", 158), (PT + "take", 54),
+                         (PT + "_cleanupSplitters", 171), (PT + "_cleanupSplitters", 176)},
+    "Qt.Orientation": {(PT + n, l) for n, l in
+                       (("splitRight", 32), ("splitLeft", 35), ("splitDown", 38), ("splitUp", 41))},
+    "QPluginWidget.__init__": {(IL + "InfolineItem.__init__", 23)},
+    "QObject.startTimer": {(IL + "TimeInfolineItem.__init__", 39), (IL + "TimeInfolineItem.setInterval", 49)},
+    "QObject.killTimer": {(IL + "TimeInfolineItem.setInterval", 48)},
+    "QTimerEvent": {(IL + "TimeInfolineItem.__init__", 40)},
+    "QObject.timerEvent": {(IL + "TimeInfolineItem.__init__", 40)},
+    "QObject.tr": {(IL + "MemoryStatus.__init__", 57)},
+    "QWidget.setToolTip": {(IL + "MemoryStatus.__init__", 57)},
+    "QAbstractButton.setText": {(IL + "MemoryStatus.timerEvent", 62)},
+}
+CALL_SITES["Qt.Orientation.Horizontal"] = CALL_SITES["Qt.Orientation"]
+CALL_SITES["Qt.Orientation.Vertical"] = CALL_SITES["Qt.Orientation"]
+
+
+# -- reference argument binding ------------------------------------------------------
+
+STR_NOTE_MARK = ". "
+
+
+class Expect:
+    """Predicted outcome of binding: ``kind`` is "ok" (the body runs with
+    ``bound``), "error" (``exc``/``message``, traceback entry at the ``def``),
+    "error-no-entry" (the exact-str refusal) or "error-user" (a conversion
+    raised: the exception comes from user code, entry at the ``def``)."""
+
+    def __init__(self, kind, exc=None, message=None, bound=None):
+        self.kind, self.exc, self.message, self.bound = kind, exc, message, bound
+
+    def __repr__(self):
+        return "Expect(%s, %s, %r)" % (self.kind, getattr(self.exc, "__name__", None), self.message)
+
+
+def _count_error(m, given):
+    P = len(m.params)
+    R = P - m.ndefaults
+    kind = "exactly" if R == P else ("at least" if given < R else "at most")
+    expected = R if given < R else P
+    return Expect("error", TypeError, "%s() takes %s %d positional argument%s (%d given)" % (
+        m.name, kind, expected, "" if expected == 1 else "s", given))
+
+
+def _number_check(v):
+    t = type(v)
+    return (issubclass(t, complex) or any(getattr(t, s, None) is not None
+                                          for s in ("__index__", "__int__", "__float__")))
+
+
+def tp_name(t):
+    """The name a type object records (its tp_name): a class written in Python
+    records its __name__, a type made in C (static or heap) its
+    dotted name. Read from the type object itself."""
+    import ctypes
+
+    # PyTypeObject starts with PyObject_VAR_HEAD: refcount, type, size.
+    return ctypes.c_char_p.from_address(id(t) + 3 * ctypes.sizeof(ctypes.c_ssize_t)).value.decode()
+
+
+def _same(param, key):
+    """String equality as the binding compares names: no __eq__ of a subclass."""
+    return str.__eq__(param, key) is True
+
+
+def expect_binding(m, args, kwnames, kwvalues, via_dict):
+    """The outcome of calling method ``m`` with positional ``args`` (self
+    included) and keywords ``kwnames``/``kwvalues`` in call order."""
+    P = len(m.params)
+    R = P - m.ndefaults
+    n = len(args)
+    if via_dict and any(not issubclass(type(k), str) for k in kwnames):
+        return Expect("error", TypeError, "keywords must be strings")
+    if n > P:
+        return _count_error(m, n)
+    bound = list(args) + [None] * (P - n)
+    have = [True] * n + [False] * (P - n)
+    for k, v in zip(kwnames, kwvalues):
+        if not issubclass(type(k), str):
+            return Expect("error", TypeError, "%s() keywords must be strings" % m.name)
+        j = next((j for j in range(n, P) if _same(m.params[j], k)), None)
+        if j is not None and not have[j]:
+            bound[j], have[j] = v, True
+            continue
+        if j is not None or any(_same(p, k) for p in m.params[:n]):
+            return Expect("error", TypeError,
+                          "%s() got multiple values for keyword argument '%s'" % (m.name, str.__str__(k)))
+        return Expect("error", TypeError,
+                      "%s() got an unexpected keyword argument '%s'" % (m.name, str.__str__(k)))
+    for j in range(n, P):
+        if not have[j]:
+            if j < R:
+                return _count_error(m, j)
+            bound[j] = m.defaults[j - R]
+    for j, p in enumerate(m.params):
+        conv = m.conversions.get(p)
+        v = bound[j]
+        if conv == "bool":
+            if v is True or v is False:
+                continue
+            if v is None:
+                bound[j] = False
+                continue
+            try:
+                bound[j] = bool(v)
+            except Exception as e:
+                return Expect("error-user", type(e))
+        elif conv == "str":
+            if type(v) is str:
+                continue
+            msg = "Argument '%s' has incorrect type (expected str, got %s)" % (p, tp_name(type(v)))
+            return Expect("error-no-entry", TypeError,
+                          msg + (STR_NOTE_MARK if issubclass(type(v), str) else ""))
+        elif conv == "int":
+            if type(v) is int:
+                continue
+            if not _number_check(v):
+                return Expect("error", TypeError,
+                              "Argument '%s' has incorrect type (expected int, got %s)" % (p, tp_name(type(v))))
+            try:
+                bound[j] = int(v)
+            except Exception as e:
+                return Expect("error-user", type(e))
+    return Expect("ok", bound=bound)
+
+
+# -- call protocols ---------------------------------------------------------------
+
+def call_dict(f, args, kwnames, kwvalues):
+    """``f(*args, **kw)``: keywords in a dict (the ordinary call protocol)."""
+    return f(*args, **dict(zip(kwnames, kwvalues)))
+
+
+try:
+    import _testcapi
+except ImportError:  # pragma: no cover - a Python built without the test module
+    _testcapi = None
+
+_ctypes_vectorcall = None
+if _testcapi is None or not hasattr(_testcapi, "pyobject_vectorcall"):
+    try:
+        import ctypes
+
+        _ctypes_vectorcall = ctypes.pythonapi.PyObject_Vectorcall
+        _ctypes_vectorcall.restype = ctypes.py_object
+        _ctypes_vectorcall.argtypes = [ctypes.py_object, ctypes.POINTER(ctypes.py_object),
+                                       ctypes.c_size_t, ctypes.c_void_p]
+    except (ImportError, AttributeError):
+        _ctypes_vectorcall = None
+
+HAVE_TUPLE_PATH = (_testcapi is not None and hasattr(_testcapi, "pyobject_vectorcall")) \
+    or _ctypes_vectorcall is not None
+
+
+def call_tuple(f, args, kwnames, kwvalues):
+    """The fast call protocol with a tuple of keyword names: names may repeat
+    and need not be str, which no Python syntax can produce."""
+    kwnames = tuple(kwnames)
+    stack = tuple(args) + tuple(kwvalues)
+    if _testcapi is not None and hasattr(_testcapi, "pyobject_vectorcall"):
+        return _testcapi.pyobject_vectorcall(f, stack, kwnames or None)
+    import ctypes
+    arr = (ctypes.py_object * max(1, len(stack)))(*stack)
+    names = kwnames if kwnames else None
+    return _ctypes_vectorcall(f, arr, len(args), id(names) if names is not None else None)
+
+
+# -- hostile values -----------------------------------------------------------------
+
+class Boom(Exception):
+    """Raised by the hostile objects below."""
+
+
+def _raise(*_a, **_k):
+    raise Boom("hostile")
+
+
+class BoolRaises:
+    __bool__ = _raise
+
+
+class BoolWrong:
+    def __bool__(self):
+        return "yes"
+
+
+class IndexRaises:
+    __index__ = _raise
+
+
+class IndexWrong:
+    def __index__(self):
+        return "seven"
+
+
+class IntRaises:
+    __int__ = _raise
+
+
+class IntWrong:
+    def __int__(self):
+        return 1.5
+
+
+class IntHuge:
+    def __int__(self):
+        return 2**100
+
+
+class FloatRaises:
+    __float__ = _raise
+
+
+class FloatWrong:
+    def __float__(self):
+        return "1.0"
+
+
+class FloatOnly:
+    def __float__(self):
+        return 12.75
+
+
+class EqRaises:
+    __eq__ = _raise
+    __ne__ = _raise
+    __lt__ = _raise
+    __le__ = _raise
+    __gt__ = _raise
+    __ge__ = _raise
+    __hash__ = object.__hash__
+
+
+class HashRaises:
+    __hash__ = _raise
+
+
+class ClassRaises:
+    @property
+    def __class__(self):
+        raise Boom("hostile __class__")
+
+
+class LenRaises:
+    __len__ = _raise
+    __iter__ = _raise
+    __getitem__ = _raise
+
+
+class GetattrRaises:
+    def __getattr__(self, name):
+        raise Boom("hostile getattr " + name)
+
+
+class StrSub(str):
+    pass
+
+
+class StrSubEvil(str):
+    __eq__ = _raise
+    __ne__ = _raise
+    __hash__ = _raise
+
+
+class IntSub(int):
+    pass
+
+
+class IntSubEvil(int):
+    __index__ = _raise
+    __int__ = _raise
+    __eq__ = _raise
+    __hash__ = int.__hash__
+
+
+class BoolSub:
+    """An int-like object whose truth value is false."""
+
+    def __index__(self):
+        return 0
+
+    def __bool__(self):
+        return False
+
+
+def hostile_values():
+    """Objects that break the protocols a method might use on an argument."""
+    return [
+        None, True, False, 0, 1, -1, 2, 7, 2**31, 2**63, -2**63 - 1, 2**200, -2**200,
+        0.0, 1.5, -0.5, 250.9, float("nan"), float("inf"), float("-inf"),
+        complex(1, 2), Decimal("12.9"), Decimal("NaN"), Fraction(7, 2),
+        "", "x", "target", "\ud800", "a" * 5000, b"target", bytearray(b"x"),
+        StrSub("text"), StrSubEvil("id"), IntSub(5), IntSubEvil(3),
+        (), (1, 2), (None, None), [], [1, 2], {}, {"a": 1}, set(), object(), type, len,
+        BoolRaises(), BoolWrong(), IndexRaises(), IndexWrong(), IntRaises(), IntWrong(),
+        IntHuge(), FloatRaises(), FloatWrong(), FloatOnly(), EqRaises(), HashRaises(),
+        ClassRaises(), LenRaises(), GetattrRaises(), BoolSub(), NotImplemented, Ellipsis,
+    ]
+
+
+# -- traceback checks ----------------------------------------------------------------
+
+def frames(exc):
+    return traceback.extract_tb(exc.__traceback__)
+
+
+def module_entries(exc):
+    """(entry name, line) of the module frames in the traceback, outermost first."""
+    return [(fs.name, fs.lineno) for fs in frames(exc) if fs.filename in MODFILES]
+
+
+def check_entries(exc, called):
+    """The traceback of an exception that left ``called`` (a Method) holds its
+    entry first among the module frames, and every module frame names a known
+    method at one of that method's lines. Answers the list of entries."""
+    ents = module_entries(exc)
+    assert ents, "no traceback entry of the module: %r" % (exc,)
+    assert ents[0][0] == called.entry, (ents, called)
+    for name, line in ents:
+        m = BY_ENTRY.get(name)
+        assert m is not None, "unknown entry %r" % name
+        assert line in m.lines, "entry %s at line %d" % (name, line)
+    return ents
+
+
+def check_no_system_error(exc):
+    assert not isinstance(exc, SystemError), "SystemError: %r" % (exc,)
+    ctx = exc.__context__
+    while ctx is not None:
+        assert not isinstance(ctx, SystemError), "SystemError in the context: %r" % (ctx,)
+        ctx = ctx.__context__
+
+
+def check_outcome(expect, outcome, called, allow_missing_entry=False):
+    """Compare the result of a call (None, or the exception it raised) with the
+    binding prediction. Answers True when the method body ran."""
+    if outcome is not None:
+        check_no_system_error(outcome)
+    if expect.kind == "ok":
+        if outcome is None:
+            return True
+        ents = check_entries(outcome, called)
+        # A binding error of the called method itself would carry the def line.
+        if not isinstance(outcome, RecursionError):
+            assert ents[0][1] != called.line, (ents, outcome, expect)
+        return True
+    assert outcome is not None, "expected %r, the call succeeded" % (expect,)
+    if expect.kind == "error-user":
+        assert isinstance(outcome, expect.exc), (outcome, expect)
+        ents = check_entries(outcome, called)
+        assert ents[0][1] == called.line, ents
+        return False
+    assert type(outcome) is expect.exc, (outcome, expect)
+    msg = str(outcome)
+    if expect.message.endswith(STR_NOTE_MARK):
+        assert msg.startswith(expect.message) and len(msg) > len(expect.message) + 10, msg
+    else:
+        assert msg == expect.message, (msg, expect.message)
+    ents = module_entries(outcome)
+    if expect.kind == "error-no-entry":
+        assert ents == [], ents
+        return False
+    if allow_missing_entry and not ents:
+        return False
+    assert ents == [(called.entry, called.line)], (ents, expect)
+    # raised by the binding itself: nothing follows the entry
+    assert frames(outcome)[-1].filename in MODFILES, frames(outcome)[-1]
+    return False
+
+
+def known_fault_dict_keywords(expect, via_dict):
+    """A non-str keyword in a dict is refused by the interpreter before the
+    method starts, so the refusal lacks the method's entry (see
+    test_known_faults.py); the fuzz tolerates exactly that."""
+    return via_dict and expect.kind == "error" and expect.message == "keywords must be strings"
+
+
+def run_call(fn):
+    """Run fn(); answer None or the exception it raised (never swallowing
+    KeyboardInterrupt/SystemExit)."""
+    try:
+        fn()
+    except Exception as e:  # noqa: BLE001 - every failure is checked by the caller
+        return e
+    return None
+
+
+# -- child processes -----------------------------------------------------------------
+
+ROBUST_DIR = os.path.dirname(os.path.abspath(__file__))
+FAKE_DIR = os.path.join(ROBUST_DIR, "fake")
+# Slower under the sanitizers: scripts/sanitize raises this.
+TIME_SCALE = float(os.environ.get("ROBUST_TIME_SCALE", "1") or 1)
+
+
+def run_python(code, timeout=60, fake=True, env=None, expect_crash=False):
+    """Run ``code`` in a new interpreter (without the working directory on
+    sys.path, where the source folder would hide the built package), with
+    tests/robust (and the stand-in binding) importable. Answers the
+    CompletedProcess; a crash shows as a negative return code or a sanitizer
+    report on stderr. Under scripts/sanitize, the sanitizer reports of a
+    child that is expected to crash go to a folder of their own."""
+    import subprocess
+    import sys
+
+    paths = [ROBUST_DIR] + ([FAKE_DIR] if fake else [])
+    e = dict(os.environ)
+    if env:
+        e.update(env)
+    expected_logs = e.get("ROBUST_EXPECTED_LOGS")
+    if expect_crash and expected_logs:
+        for var, prefix in (("ASAN_OPTIONS", "asan"), ("UBSAN_OPTIONS", "ubsan")):
+            if var in e:
+                e[var] += ":log_path=" + os.path.join(expected_logs, prefix)
+    e["PYTHONPATH"] = os.pathsep.join(paths + ([e["PYTHONPATH"]] if e.get("PYTHONPATH") else []))
+    e.setdefault("QT_QPA_PLATFORM", "offscreen")
+    return subprocess.run([sys.executable, "-P", "-X", "faulthandler", "-c", code], env=e,
+                          capture_output=True, text=True, timeout=timeout * TIME_SCALE)
+
+
+def crashed(proc):
+    return proc.returncode < 0 or "AddressSanitizer" in proc.stderr or \
+        "runtime error:" in proc.stderr or "Fatal Python error" in proc.stderr
+
+
+def describe(proc):
+    return "exit %s\n--- stdout\n%s\n--- stderr\n%s" % (proc.returncode, proc.stdout[-4000:],
+                                                        proc.stderr[-4000:])
+
