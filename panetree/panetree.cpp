@@ -61,6 +61,20 @@ Ref intList(PyObject* a, PyObject* b) {
     return list;
 }
 
+// Whether `outer` is `inner` or one of its ancestors. Moving such a widget
+// under `inner` would make a widget its own ancestor, and Qt loops forever
+// on that parent cycle. Qt's isAncestorOf stops at the first window, so the
+// walk goes on from the parent of each window (a dialog inside a main
+// window, for instance).
+bool containsWidget(PyObject* outer, PyObject* inner) {
+    Ref w = Ref::borrow(inner);
+    while (w.get() != Py_None) {
+        if (truth(callMethod(outer, n_isAncestorOf, w))) return true;
+        w = callMethod(callMethod(w, n_window), n_parentWidget);
+    }
+    return false;
+}
+
 // --- __init__ and _refresh -------------------------------------------------
 
 Ref init(Call& c, PyObject* const* a) {
@@ -90,7 +104,12 @@ Ref refresh(Call& c, PyObject* const* a) {
         callMethod(layout, n_takeAt, constants().zero);
     }
     c.at(194);
-    callMethod(layout, n_addWidget, getAttr(self, n_root));
+    Ref root = getAttr(self, n_root);
+    // A root that holds the PaneTree would become its own ancestor in the
+    // layout, and Qt loops forever on that parent cycle.
+    if (root.get() == self || (isInstance(root, QWidget.get()) && containsWidget(root, self)))
+        raise(PyExc_ValueError, "The root must not be the PaneTree or contain it");
+    callMethod(layout, n_addWidget, root);
     return none();
 }
 
@@ -107,20 +126,6 @@ Ref split(Call& c, PyObject* const* a) {
 }
 
 // --- _insertSplitter ---------------------------------------------------------
-
-// Whether `outer` is `inner` or one of its ancestors. Moving such a widget
-// under `inner` would make a widget its own ancestor, and Qt loops forever
-// on that parent cycle. Qt's isAncestorOf stops at the first window, so the
-// walk goes on from the parent of each window (a dialog inside a main
-// window, for instance).
-bool containsWidget(PyObject* outer, PyObject* inner) {
-    Ref w = Ref::borrow(inner);
-    while (w.get() != Py_None) {
-        if (truth(callMethod(outer, n_isAncestorOf, w))) return true;
-        w = callMethod(callMethod(w, n_window), n_parentWidget);
-    }
-    return false;
-}
 
 Ref insertSplitter(Call& c, PyObject* const* a) {
     PyObject *self = a[0], *orientation = a[1], *target = a[2], *sibling = a[3];

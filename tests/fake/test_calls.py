@@ -43,7 +43,12 @@ def refresh_rows(pre, items, root, tree="PaneTree1", lay="L1"):
     rows = [(("layout", tree), pre + [Rf(191)])]
     for _ in range(items):
         rows += [(("count", lay), pre + [Rf(192)]), (("takeAt", lay, 0), pre + [Rf(193)])]
-    rows += [(("count", lay), pre + [Rf(192)]), (("addWidget", lay, root), pre + [Rf(194)])]
+    rows += [(("count", lay), pre + [Rf(192)]),
+             # the root must not hold the tree: isAncestorOf, then on from its window's parent
+             (("isAncestorOf", root, tree), pre + [Rf(194)]),
+             (("window", tree), pre + [Rf(194)]),
+             (("parentWidget", tree), pre + [Rf(194)]),
+             (("addWidget", lay, root), pre + [Rf(194)])]
     return rows
 
 

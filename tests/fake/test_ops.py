@@ -246,7 +246,8 @@ def test_root_is_read_afresh_at_each_use():
         ("set _root", "B"),
         ("get _root",),
         ("layout", "RootLog1"), ("count", "L1"), ("takeAt", "L1", 0), ("count", "L1"),
-        ("get _root",), ("addWidget", "L1", "B"),
+        ("get _root",), ("isAncestorOf", "B", "RootLog1"), ("window", "RootLog1"),
+        ("parentWidget", "RootLog1"), ("addWidget", "L1", "B"),
     ])
 
 
@@ -557,3 +558,21 @@ def test_a_widget_as_orientation_is_refused(orientation):
     assert module_entries(ei.value) == [("_insertSplitter", 89)]
     assert "S" not in fakemelko.STATE.counters  # no splitter was made
     assert shape(tree._root) == ("R", ["A", "B"])
+
+
+@pytest.mark.parametrize("root", ["tree", "holder", "top"])
+def test_refresh_refuses_a_root_that_holds_the_tree(root):
+    # Outside code sets _root to the tree itself or to a widget above it;
+    # the layout would make it its own ancestor.
+    tree, ws = make_tree("A")
+    with fakemelko.quiet():
+        top = fakemelko.QWidget(name="top")
+        holder = fakemelko.QWidget(name="holder")
+        holder.setParent(top)
+        tree.setParent(holder)
+    tree._root = {"tree": tree, "holder": holder, "top": top}[root]
+    with pytest.raises(ValueError) as ei:
+        tree._refresh()
+    assert str(ei.value) == "The root must not be the PaneTree or contain it"
+    assert module_entries(ei.value) == [("_refresh", 194)]
+    assert not [c for c in fakemelko.calls() if c[0] == "addWidget"]

@@ -57,9 +57,6 @@ def test_cleanup_never_hands_none_to_a_splitter():
     assert outcome is None and Q.EVENTS.none_to_splitter == 0
 
 
-@pytest.mark.xfail(strict=True, reason="a split in the root case checks the sibling against the target "
-                                       "only; a sibling that holds the PaneTree itself ends up as its "
-                                       "own ancestor (Qt then loops forever)")
 def test_split_never_makes_the_pane_tree_its_own_ancestor():
     a = Q.leaf("A")
     tree = PaneTree(a)
@@ -72,8 +69,6 @@ def test_split_never_makes_the_pane_tree_its_own_ancestor():
     assert outcome is None or isinstance(outcome, (ValueError, TypeError)), outcome
 
 
-@pytest.mark.xfail(strict=True, reason="_refresh adds _root to the layout unchecked; a _root that "
-                                       "holds the PaneTree makes it its own ancestor (Qt loops forever)")
 def test_refresh_never_makes_the_pane_tree_its_own_ancestor():
     tree = PaneTree(Q.leaf("A"))
     holder = Q.leaf("holder")

@@ -1,6 +1,6 @@
 """Faults found by the robustness tests, reproduced over real Qt in child
 processes (a crash or a hang must not take the test run with it). Each is
-marked xfail(strict) until the compiled module is fixed; the scripts are the
+regression tests now that the compiled module refuses them; the scripts are the
 minimal reproductions quoted in docs/quality.md."""
 
 import textwrap
@@ -102,16 +102,14 @@ except Exception:
     pass
 """
 
-OPEN = [
-    ("split-root-case-sibling-holds-the-tree", HANG_SPLIT,
-     "hang: a root-case split moves a sibling that holds the PaneTree into it"),
-    ("refresh-root-holds-the-tree", HANG_REFRESH,
-     "hang: _refresh adds a _root that holds the PaneTree to its layout"),
-    ("refresh-root-hostile-class", ABORT_REFRESH,
-     "abort: _refresh hands an unchecked _root to the layout; PySide6 dies on an object whose "
-     "__class__ raises"),
-]
 FIXED = [
+    ("split-root-case-sibling-holds-the-tree", HANG_SPLIT,
+     "hang: a root-case split moved a sibling that holds the PaneTree into it"),
+    ("refresh-root-holds-the-tree", HANG_REFRESH,
+     "hang: _refresh added a _root that holds the PaneTree to its layout"),
+    ("refresh-root-hostile-class", ABORT_REFRESH,
+     "abort: _refresh handed an unchecked _root to the layout; PySide6 dies on an object whose "
+     "__class__ raises"),
     ("insert-splitter-widget-orientation", HANG_ORIENTATION,
      "hang: QSplitter(orientation) took a widget as parent, the target ended up inside itself"),
     ("insert-splitter-hostile-orientation", ABORT_ORIENTATION,
@@ -119,14 +117,6 @@ FIXED = [
     ("cleanup-second-widget-answer-none", CRASH_CLEANUP,
      "segfault: _cleanupSplitters promoted a None second answer of widget(i) into insertWidget"),
 ]
-
-
-@pytest.mark.parametrize("name,body,reason", [
-    pytest.param(n, b, r, marks=pytest.mark.xfail(strict=True, reason=r)) for n, b, r in OPEN],
-    ids=[c[0] for c in OPEN])
-def test_open_fault_no_crash_no_hang(name, body, reason):
-    proc = run(body, expect_crash=True)
-    assert survived(proc), R.describe(proc)
 
 
 @pytest.mark.parametrize("name,body,reason", FIXED, ids=[c[0] for c in FIXED])
