@@ -1,7 +1,7 @@
 """Faults found by the robustness tests, reproduced over real Qt in child
-processes (a crash or a hang must not take the test run with it). Each is
-regression tests now that the compiled module refuses them; the scripts are the
-minimal reproductions quoted in docs/quality.md."""
+processes (a crash or a hang must not take the test run with it). The module
+now refuses each of them, so they stand as regression tests; the scripts are
+the minimal reproductions quoted in docs/quality.md."""
 
 import textwrap
 
