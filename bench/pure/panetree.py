@@ -191,7 +191,8 @@ class PaneTree(QWidget):
         layout = self.layout()
         while layout.count():
             layout.takeAt(0)
-        layout.addWidget(self._root)
+        if (root := self._root) is self or (isinstance(root, QWidget) and _containsWidget(root, self)): raise ValueError("The root must not be the PaneTree or contain it")
+        layout.addWidget(root)
 
 
 __test__ = {}
