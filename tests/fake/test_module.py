@@ -420,7 +420,7 @@ def test_super_refuses_self_outside_the_class(self_):
 
 def test_super_bound_before_import_is_the_one_called():
     out = run_python("""
-        import builtins, typing  # typing's own classes need the real zero-argument super
+        import builtins, typing, Orvex_Window  # their classes need the real zero-argument super
         real = builtins.super
         calls = []
         class Spy:
