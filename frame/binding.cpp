@@ -5,6 +5,8 @@
 
 #include <pthread.h>
 
+#include <algorithm>
+
 namespace frame {
 
 namespace {
@@ -15,8 +17,9 @@ const char* const kSubclassNote =
 
 // The interpreter's recursion limit counts calls, not bytes; a generous
 // limit could still run the C stack out. Refuse a call that would start with
-// less than this much stack left.
-constexpr uintptr_t kStackReserve = 256 * 1024;
+// less than a reserve left: a quarter of the thread's stack, at most 256 KiB.
+// Scaled, so that a thread with a small stack still runs shallow calls.
+constexpr uintptr_t kMaxStackReserve = 256 * 1024;
 
 // The lowest usable stack address of this thread, found once per thread.
 // Initial-exec TLS: a plain load, no TLS look-up call on every method call.
@@ -29,7 +32,7 @@ uintptr_t findStackLow() {
         void* addr = nullptr;
         size_t size = 0;
         if (pthread_attr_getstack(&attr, &addr, &size) == 0)
-            low = reinterpret_cast<uintptr_t>(addr) + kStackReserve;
+            low = reinterpret_cast<uintptr_t>(addr) + std::min<uintptr_t>(size / 4, kMaxStackReserve);
         pthread_attr_destroy(&attr);
     }
     return low;
@@ -158,11 +161,7 @@ PyObject* callFunction(PyObject* callable, PyObject* const* args, size_t nargsf,
 
     PyObject* result = nullptr;
     auto run = [&](PyObject* const* bound) {
-        try {
-            result = m.info->body(call, bound).release();
-        } catch (PyFailure&) {
-            addEntry();
-        }
+        if (!boundary([&] { result = m.info->body(call, bound).release(); })) addEntry();
     };
     const Py_ssize_t n = PyVectorcall_NARGS(nargsf);
     if (n == m.nparams && !kwnames && !m.converts) {

@@ -281,12 +281,22 @@ Ref makeCode(const MethodState& m, PyObject* filename) {
     for (const char* name : info.params) PyTuple_SET_ITEM(varnames.get(), i++, check(PyUnicode_InternFromString(name)).release());
     for (const char* name : info.locals) PyTuple_SET_ITEM(varnames.get(), i++, check(PyUnicode_InternFromString(name)).release());
     Ref empty = check(PyTuple_New(0));
-    static const char zeros[2] = {0, 0};
-    Ref instructions = check(PyBytes_FromStringAndSize(zeros, sizeof zeros));
+    // The code object only describes the method; the C++ body runs instead.
+    // Should someone run it anyway (types.FunctionType(f.__code__, {})), it
+    // raises AssertionError, as `assert False` would: with no constants and
+    // no names, that is the one exception it can raise. All three
+    // instructions map to the def line.
+    static const unsigned char raiseAssertion[] = {151, 0,   // RESUME 0
+                                                   74,  0,   // LOAD_ASSERTION_ERROR
+                                                   130, 1};  // RAISE_VARARGS 1
+    static const unsigned char lineTable[] = {0x80 | (13 << 3) | 2, 0};  // 3 units, no columns, line +0
+    Ref instructions = check(PyBytes_FromStringAndSize(reinterpret_cast<const char*>(raiseAssertion),
+                                                       sizeof raiseAssertion));
+    Ref lines = check(PyBytes_FromStringAndSize(reinterpret_cast<const char*>(lineTable), sizeof lineTable));
     Ref noBytes = check(PyBytes_FromStringAndSize(nullptr, 0));
-    PyCodeObject* code = PyCode_New(static_cast<int>(info.params.size()), 0, static_cast<int>(nlocals), 0,
+    PyCodeObject* code = PyCode_New(static_cast<int>(info.params.size()), 0, static_cast<int>(nlocals), 1,
                                     CO_OPTIMIZED | CO_NEWLOCALS, instructions, empty, empty, varnames, empty,
-                                    empty, filename, m.name, m.name, info.line, noBytes, noBytes);
+                                    empty, filename, m.name, m.name, info.line, lines, noBytes);
     return check(reinterpret_cast<PyObject*>(code));
 }
 

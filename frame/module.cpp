@@ -94,7 +94,8 @@ PyObject* Module::create(PyObject* spec, PyModuleDef*) {
     }
     if (m.module_) return Py_NewRef(m.module_);
 
-    try {
+    PyObject* result = nullptr;
+    boundary([&] {
         Ref name = check(PyObject_GetAttrString(spec, "name"));
         Ref module = check(PyModule_NewObject(name));
         PyObject* dict = PyModule_GetDict(module);  // borrowed
@@ -117,10 +118,9 @@ PyObject* Module::create(PyObject* spec, PyModuleDef*) {
             if (!c.noneToo && value.get() == Py_None) continue;
             check(PyDict_SetItemString(dict, c.to, value));
         }
-        return module.release();
-    } catch (PyFailure&) {
-        return nullptr;
-    }
+        result = module.release();
+    });
+    return result;
 }
 
 int Module::exec(PyObject* module) { return current().execute(module); }
@@ -136,7 +136,7 @@ int Module::execute(PyObject* module) {
 
     Exec body(*this);
     bool entriesPossible = false;
-    try {
+    bool done = boundary([&] {
         if (!builtins_) builtins_ = check(PyImport_ImportModule("builtins")).release();
         check(PyDict_SetItemString(globals_, "__builtins__", builtins_));
 
@@ -191,12 +191,11 @@ int Module::execute(PyObject* module) {
         body.at(1);
         Ref test = check(PyDict_New());
         check(PyDict_SetItemString(globals_, "__test__", test));
-        return 0;
-    } catch (PyFailure&) {
-        if (entriesPossible) addTracebackEntry(globals_, initEntryName_, body.line);
-        forget();
-        return -1;
-    }
+    });
+    if (done) return 0;
+    if (entriesPossible) addTracebackEntry(globals_, initEntryName_, body.line);
+    forget();
+    return -1;
 }
 
 void Module::forget() noexcept {
@@ -258,6 +257,7 @@ void Module::addTracebackEntry(PyObject* globals, PyObject* entryName, int line)
     auto it = std::lower_bound(tracebackCodes_.begin(), tracebackCodes_.end(), line,
                                [](const TracebackCode& e, int l) { return e.line < l; });
     PyObject* code = nullptr;
+    Ref uncached;  // owns a code object that the table could not take
     for (auto hit = it; hit != tracebackCodes_.end() && hit->line == line; ++hit)
         if (hit->name == entryName) code = hit->code;
     if (!code) {
@@ -269,7 +269,11 @@ void Module::addTracebackEntry(PyObject* globals, PyObject* entryName, int line)
             PyErr_Restore(type, value, traceback);
             return;
         }
-        tracebackCodes_.insert(it, TracebackCode{line, entryName, code});
+        // Not cached when the table cannot grow; the entry is still added.
+        if (!boundary([&] { tracebackCodes_.insert(it, TracebackCode{line, entryName, code}); })) {
+            PyErr_Clear();
+            uncached = Ref::steal(code);
+        }
     }
 
     PyObject* emptyGlobals = nullptr;

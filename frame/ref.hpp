@@ -7,6 +7,8 @@
 #define PY_SSIZE_T_CLEAN
 #include <Python.h>
 
+#include <exception>
+#include <new>
 #include <utility>
 
 namespace frame {
@@ -63,5 +65,25 @@ inline int check(int status) {
 }
 
 inline Ref none() noexcept { return Ref::borrow(Py_None); }
+
+// Runs `body` where C frames of the interpreter are above: no C++ exception
+// leaves. PyFailure means a Python exception is already set; running out of
+// memory becomes MemoryError, anything else SystemError. Answers whether
+// `body` completed. Create, exec and call all come through here.
+template <class Body>
+bool boundary(Body&& body) noexcept {
+    try {
+        body();
+        return true;
+    } catch (PyFailure&) {
+    } catch (std::bad_alloc&) {
+        PyErr_NoMemory();
+    } catch (std::exception& e) {
+        PyErr_Format(PyExc_SystemError, "unexpected C++ exception: %s", e.what());
+    } catch (...) {
+        PyErr_SetString(PyExc_SystemError, "unexpected C++ exception");
+    }
+    return false;
+}
 
 }  // namespace frame

@@ -82,8 +82,20 @@ Ref timeInfolineItemInit(Call& c, PyObject* const* a) {
 }
 
 // `ms` was converted to an int while binding ("int" annotation).
+constexpr long long kMaxInterval = 2147483647;
+
 Ref setInterval(Call& c, PyObject* const* a) {
-    PyObject *self = a[0], *ms = a[1];
+    PyObject *self = a[0], *ms = a[1];  // an exact int by now
+    // Qt's timers take 0 to 2**31 - 1 milliseconds. Refused before anything
+    // changes: the old timer would already be killed when startTimer fails.
+    c.at(42);
+    int overflow = 0;
+    long long value = PyLong_AsLongLongAndOverflow(ms, &overflow);
+    if (value == -1 && PyErr_Occurred()) fail();
+    if (overflow || value < 0 || value > kMaxInterval) {
+        PyErr_Format(PyExc_ValueError, "Interval must be between 0 and %lld milliseconds", kMaxInterval);
+        fail();
+    }
     c.at(46);
     setAttr(self, n_interval, ms);
     c.at(47);

@@ -6,6 +6,8 @@
 #include "../frame/function.hpp"
 #include "../frame/runtime.hpp"
 
+#include <tuple>
+
 using namespace frame;
 
 namespace {
@@ -29,6 +31,10 @@ Name n_setParent{"setParent"};
 Name n_isAncestorOf{"isAncestorOf"};
 Name n_window{"window"};
 Name n_parentWidget{"parentWidget"};
+Name n_take{"take"};
+Name n_isVisible{"isVisible"};
+Name n_width{"width"};
+Name n_height{"height"};
 Name n_Orientation{"Orientation"};
 Name n_Horizontal{"Horizontal"};
 Name n_Vertical{"Vertical"};
@@ -75,7 +81,29 @@ bool containsWidget(PyObject* outer, PyObject* inner) {
     return false;
 }
 
+// [size // 2, size - size // 2], each at least 1: the odd pixel goes to the
+// second pane. With a call, steps are reported at their own lines.
+Ref halves(PyObject* size, Call* c = nullptr) {
+    if (c) c->at(130);
+    Ref half1 = check(PyNumber_FloorDivide(size, constants().two));
+    if (c) c->at(131);
+    Ref half2 = check(PyNumber_Subtract(size, half1));
+    if (c) c->at(133);
+    if (truth(check(PyObject_RichCompare(half1, constants().zero, Py_LE)))) {
+        if (c) c->at(134);
+        half1 = Ref::borrow(constants().one);
+    }
+    if (c) c->at(135);
+    if (truth(check(PyObject_RichCompare(half2, constants().zero, Py_LE)))) {
+        if (c) c->at(136);
+        half2 = Ref::borrow(constants().one);
+    }
+    return intList(half1, half2);
+}
+
 // --- __init__ and _refresh -------------------------------------------------
+
+const char* const kRootCycle = "The root must not be the PaneTree or contain it";
 
 Ref init(Call& c, PyObject* const* a) {
     PyObject *self = a[0], *root = a[1];
@@ -83,6 +111,9 @@ Ref init(Call& c, PyObject* const* a) {
     bool isWidget = isInstance(root, QWidget.get());
     c.at(21);
     if (!isWidget) raise(PyExc_TypeError, "Root must be `QWidget`");
+    // The widget's own layout cannot hold the widget: Qt loops forever on
+    // that parent cycle inside setLayout.
+    if (root == self) raise(PyExc_ValueError, kRootCycle);
     c.at(22);
     callSuper(c, super_, self, n_init, nullptr);
     c.at(24);
@@ -108,7 +139,7 @@ Ref refresh(Call& c, PyObject* const* a) {
     // A root that holds the PaneTree would become its own ancestor in the
     // layout, and Qt loops forever on that parent cycle.
     if (root.get() == self || (isInstance(root, QWidget.get()) && containsWidget(root, self)))
-        raise(PyExc_ValueError, "The root must not be the PaneTree or contain it");
+        raise(PyExc_ValueError, kRootCycle);
     callMethod(layout, n_addWidget, root);
     return none();
 }
@@ -130,12 +161,16 @@ Ref split(Call& c, PyObject* const* a) {
 Ref insertSplitter(Call& c, PyObject* const* a) {
     PyObject *self = a[0], *orientation = a[1], *target = a[2], *sibling = a[3];
     const bool before = a[4] == Py_True;  // reduced to a bool while binding
+    Ref movedTarget;  // owns the target when a move replaced it
 
     c.at(74);
-    // Qt's splitters crash on a None child instead of refusing it.
+    // Everything that can be refused is refused here, before the tree is
+    // touched: Qt's splitters crash on a None child, and the binding would
+    // refuse any other non-widget only half-way through the split.
     if (target == Py_None || sibling == Py_None) raise(PyExc_TypeError, "Target and sibling must not be None");
-    if (sibling == target || (isInstance(sibling, QWidget.get()) && isInstance(target, QWidget.get()) &&
-                              containsWidget(sibling, target)))
+    if (!isInstance(target, QWidget.get()) || !isInstance(sibling, QWidget.get()))
+        raise(PyExc_TypeError, "Target and sibling must be `QWidget`");
+    if (sibling == target || containsWidget(sibling, target))
         raise(PyExc_ValueError, "Sibling must not be the target or contain it");
 
     c.at(75);
@@ -146,6 +181,38 @@ Ref insertSplitter(Call& c, PyObject* const* a) {
     c.at(76);
     if (parentSplitter.get() == Py_None && target != root.get())
         raise(PyExc_ValueError, "Target is not in this PaneTree");
+
+    // A sibling that is already a pane of this tree moves: it leaves its old
+    // place as `take` leaves it (no one-child splitter stays behind), and the
+    // target is looked up again in the tree that is left. Only a sibling that
+    // sits in a splitter can be a pane; a new widget costs no search.
+    c.at(77);
+    if (isInstance(callMethod(sibling, n_parentWidget), QSplitter.get())) {
+        auto [sibParent, sibIndex] =
+            unpackPair(callMethod(self, n_findParentSplitter, getAttr(self, n_root), sibling));
+        if (sibParent.get() != Py_None) {
+            // When the target itself holds the sibling beside one other
+            // pane, the take dissolves the target, and that pane takes its
+            // place: it is what gets split.
+            Ref newTarget;
+            if (sibParent.get() == target &&
+                check(PyObject_RichCompareBool(callMethod(sibParent, n_count), constants().two, Py_EQ))) {
+                bool atOne = check(PyObject_RichCompareBool(sibIndex, constants().one, Py_EQ)) != 0;
+                newTarget = callMethod(sibParent, n_widget, atOne ? constants().zero : constants().one);
+            }
+            c.at(78);
+            callMethod(self, n_take, sibling);
+            if (newTarget && newTarget.get() != Py_None) {
+                movedTarget = std::move(newTarget);
+                target = movedTarget.get();
+            }
+            c.at(79);
+            root = getAttr(self, n_root);
+            std::tie(parentSplitter, index) = unpackPair(callMethod(self, n_findParentSplitter, root, target));
+            if (parentSplitter.get() == Py_None && target != root.get())
+                raise(PyExc_ValueError, "Target is not in this PaneTree");
+        }
+    }
 
     Ref parentSizes = none();
     Ref targetPixelSize = none();
@@ -190,8 +257,19 @@ Ref insertSplitter(Call& c, PyObject* const* a) {
             c.at(98);
             callMethod(newSplitter, n_addWidget, sibling);
         }
+        // The target's extent along the new axis, halved, once the tree is
+        // laid out: Qt takes [1, 1] as weights only after raising each pane
+        // to its minimum size, which splits unevenly.
+        c.at(101);
+        Ref sizes = intList(constants().one, constants().one);
+        if (truth(callMethod(self, n_isVisible))) {
+            bool vertical = check(PyObject_RichCompareBool(
+                                orientation, getAttr(getAttr(Qt.get(), n_Orientation), n_Vertical), Py_EQ)) != 0;
+            Ref extent = callMethod(target, vertical ? n_height : n_width);
+            if (truth(check(PyObject_RichCompare(extent, constants().one, Py_GT)))) sizes = halves(extent);
+        }
         c.at(102);
-        callMethod(newSplitter, n_setSizes, intList(constants().one, constants().one));
+        callMethod(newSplitter, n_setSizes, sizes);
         c.at(104);
         setAttr(self, n_root, newSplitter);
         c.at(105);
@@ -219,22 +297,9 @@ Ref insertSplitter(Call& c, PyObject* const* a) {
         c.at(128);
         callMethod(newSplitter, n_setSizes, intList(constants().one, constants().one));
     } else {
-        c.at(130);
-        Ref half1 = check(PyNumber_FloorDivide(targetPixelSize, constants().two));
-        c.at(131);
-        Ref half2 = check(PyNumber_Subtract(targetPixelSize, half1));
-        c.at(133);
-        if (truth(check(PyObject_RichCompare(half1, constants().zero, Py_LE)))) {
-            c.at(134);
-            half1 = Ref::borrow(constants().one);
-        }
-        c.at(135);
-        if (truth(check(PyObject_RichCompare(half2, constants().zero, Py_LE)))) {
-            c.at(136);
-            half2 = Ref::borrow(constants().one);
-        }
+        Ref sizes = halves(targetPixelSize, &c);
         c.at(137);
-        callMethod(newSplitter, n_setSizes, intList(half1, half2));
+        callMethod(newSplitter, n_setSizes, sizes);
     }
 
     c.at(140);
@@ -290,26 +355,48 @@ Ref take(Call& c, PyObject* const* a) {
     Ref sibling = callMethod(parentSplitter, n_widget, sibIndex);
     c.at(57);
     callMethod(target, n_setParent, Py_None);
-    c.at(60);
-    auto [grandParent, gpIndex] =
-        unpackPair(callMethod(self, n_findParentSplitter, getAttr(self, n_root), parentSplitter));
 
-    // A splitter that held the target alone has no sibling to promote: the
-    // root splitter then stays the (empty) root, any other one is detached.
+    // A splitter that still holds several panes (children added to it by
+    // other code) stays: dissolving it would take them out of view with it.
+    c.at(58);
+    const bool dissolve = !truth(check(PyObject_RichCompare(callMethod(parentSplitter, n_count), constants().one, Py_GT)));
+
+    // A splitter that held the target alone has no sibling to promote.
     const bool hasSibling = sibling.get() != Py_None;
-    if (grandParent.get() == Py_None) {
-        c.at(62);
-        if (hasSibling) setAttr(self, n_root, sibling);
-    } else {
-        c.at(65);
-        if (hasSibling) callMethod(grandParent, n_insertWidget, gpIndex, sibling);
-        c.at(66);
-        callMethod(parentSplitter, n_setParent, Py_None);
+    bool rootDissolved = false;
+    if (dissolve) {
+        c.at(60);
+        auto [grandParent, gpIndex] =
+            unpackPair(callMethod(self, n_findParentSplitter, getAttr(self, n_root), parentSplitter));
+        if (grandParent.get() == Py_None) {
+            c.at(62);
+            if (hasSibling) setAttr(self, n_root, sibling);
+            rootDissolved = true;
+        } else {
+            // The sibling takes over the splitter's share of the space, shown or not.
+            c.at(64);
+            Ref gpSizes = callMethod(grandParent, n_sizes);
+            c.at(65);
+            if (hasSibling) callMethod(grandParent, n_insertWidget, gpIndex, sibling);
+            c.at(66);
+            callMethod(parentSplitter, n_setParent, Py_None);
+            c.at(67);
+            callMethod(grandParent, n_setSizes, gpSizes);
+        }
     }
     c.at(68);
     callMethod(self, n_cleanupSplitters, getAttr(self, n_root));
     c.at(69);
     callMethod(self, n_refresh);
+
+    // The dissolved root splitter is outside the layout now. Detach it once
+    // the refresh has moved the sibling out; one that still holds a widget
+    // stays a child of the PaneTree, since letting it go would destroy that
+    // widget with it.
+    if (rootDissolved && hasSibling) {
+        c.at(70);
+        if (!truth(callMethod(parentSplitter, n_count))) callMethod(parentSplitter, n_setParent, Py_None);
+    }
     return none();
 }
 
@@ -351,6 +438,10 @@ Ref cleanupSplitters(Call& c, PyObject* const* a) {
     if (parent.get() == Py_None) {
         c.at(181);
         setAttr(self, n_root, only);
+        // Out of the splitter before it is let go, which would destroy it
+        // with everything inside; the caller's refresh shows the new root.
+        c.at(182);
+        callMethod(only, n_setParent, self);
     } else {
         c.at(183);
         callMethod(parent, n_insertWidget, idx, only);

@@ -213,6 +213,9 @@ class QWidget(metaclass=_QtMeta):
         self.fk_text = None
         self.fk_tooltip = None
         self.fk_timers = set()
+        self.fk_visible = False  # isVisible(); tests set it with fk_width / fk_height
+        self.fk_width = 0
+        self.fk_height = 0
         return self
 
     def __init__(self, name=None):
@@ -282,6 +285,24 @@ class QWidget(metaclass=_QtMeta):
         if r is not _NOTHING:
             return r
         return self.fk_parent
+
+    def isVisible(self):
+        r = _enter("isVisible", self)
+        if r is not _NOTHING:
+            return r
+        return self.fk_visible
+
+    def width(self):
+        r = _enter("width", self)
+        if r is not _NOTHING:
+            return r
+        return self.fk_width
+
+    def height(self):
+        r = _enter("height", self)
+        if r is not _NOTHING:
+            return r
+        return self.fk_height
 
     # QObject-level API used by the status items
     def startTimer(self, ms):

@@ -60,6 +60,11 @@ def sibling_check(pre, sib, target, top="PaneTree1"):
             (("parentWidget", top), pre + [I(74)])]
 
 
+def new_sibling(pre, sib):
+    """A sibling that sits in no splitter is no pane of the tree: not searched."""
+    return (("parentWidget", sib), pre + [I(77)])
+
+
 class Scenario:
     def __init__(self, sid, plan, act, rows, sizes=None, result=None, raises=None,
                  check=None, own_tree=False):
@@ -191,12 +196,15 @@ for _m, (_line, _o, _before) in SPLITS.items():
         assert layout_items(tree) == ["S1"] and new.fk_parent is tree
         check_parents(tree)
 
+    # The tree is not shown: nothing is laid out, so the halves are [1, 1].
     scenario("%s-root-leaf" % _m, "P", _split(_m, "P", "N"), check=_check_root_leaf,
              rows=[
                  *sibling_check(_pre, "N", "P"),
+                 new_sibling(_pre, "N"),
                  (("QSplitter", "S1", _o), _pre + [I(89)]),
                  (("addWidget", "S1", _first), _pre + [I(_add[0])]),
                  (("addWidget", "S1", _second), _pre + [I(_add[1])]),
+                 (("isVisible", "PaneTree1"), _pre + [I(101)]),
                  (("setSizes", "S1", [1, 1]), _pre + [I(102)]),
              ] + refresh_rows(_pre + [I(105)], 0, "S1"))
 
@@ -219,6 +227,7 @@ for _m, (_line, _o, _before) in SPLITS.items():
                  (("count", "R"), _pre + [I(75), F(157)]),
                  (("widget", "R", 0), _pre + [I(75), F(158)]),
                  (("widget", "R", 1), _pre + [I(75), F(158)]),
+                 new_sibling(_pre, "N"),
                  (("sizes", "R"), _pre + [I(81)]),
                  (("QSplitter", "S1", _o), _pre + [I(89)]),
                  (("insertWidget", "R", 1, "S1"), _pre + [I(113)]),
@@ -243,9 +252,11 @@ scenario("splitRight-root-splitter", ("R", V, ["A", "B"]),
              (("count", "R"), [("splitRight", 32), I(75), F(157)]),
              (("widget", "R", 0), [("splitRight", 32), I(75), F(158)]),
              (("widget", "R", 1), [("splitRight", 32), I(75), F(158)]),
+             new_sibling([("splitRight", 32)], "N"),
              (("QSplitter", "S1", H), [("splitRight", 32), I(89)]),
              (("addWidget", "S1", "R"), [("splitRight", 32), I(97)]),
              (("addWidget", "S1", "N"), [("splitRight", 32), I(98)]),
+             (("isVisible", "PaneTree1"), [("splitRight", 32), I(101)]),
              (("setSizes", "S1", [1, 1]), [("splitRight", 32), I(102)]),
          ] + refresh_rows([("splitRight", 32), I(105)], 0, "S1"))
 
@@ -267,6 +278,7 @@ scenario("splitRight-second-level", ("R", H, ["A", ("S", H, ["T", "N"])]),
              (("widget", "R", 1), _pre + [I(75), F(158)]),
              (("count", "S"), _pre + [I(75), F(161), F(157)]),
              (("widget", "S", 0), _pre + [I(75), F(161), F(158)]),
+             new_sibling(_pre, "N2"),
              (("sizes", "S"), _pre + [I(81)]),
              (("QSplitter", "S1", H), _pre + [I(89)]),
              (("insertWidget", "S", 0, "S1"), _pre + [I(113)]),
@@ -330,9 +342,14 @@ def _check_take_root(new_root, gone, old="R"):
         assert layout_items(tree) == [new_root]
         assert ws[new_root].fk_parent is tree
         assert ws[gone].fk_parent is None
-        # the dissolved root splitter stays, empty, a child of the tree
-        assert R.fk_parent is tree and R.fk_children == []
+        # the dissolved root splitter is empty and detached
+        assert R.fk_parent is None and R.fk_children == []
     return check
+
+
+def root_dissolved_rows(old="R"):
+    """After the refresh: the old root splitter, empty by now, is detached."""
+    return [(("count", old), [T(70)]), (("setParent", old, None), [T(70)])]
 
 
 scenario("take-root-first", ("R", H, ["A", "B"]), _take("A"),
@@ -341,9 +358,10 @@ scenario("take-root-first", ("R", H, ["A", "B"]), _take("A"),
              (("widget", "R", 0), [T(48), F(158)]),
              (("widget", "R", 1), [T(54)]),
              (("setParent", "A", None), [T(57)]),
+             (("count", "R"), [T(58)]),
              (("count", "R"), [T(60), F(157)]),
              (("widget", "R", 0), [T(60), F(158)]),
-         ] + refresh_rows([T(69)], 1, "B"))
+         ] + refresh_rows([T(69)], 1, "B") + root_dissolved_rows())
 
 scenario("take-root-second", ("R", H, ["A", "B"]), _take("B"),
          check=_check_take_root("A", "B"), rows=[
@@ -352,9 +370,10 @@ scenario("take-root-second", ("R", H, ["A", "B"]), _take("B"),
              (("widget", "R", 1), [T(48), F(158)]),
              (("widget", "R", 0), [T(54)]),
              (("setParent", "B", None), [T(57)]),
+             (("count", "R"), [T(58)]),
              (("count", "R"), [T(60), F(157)]),
              (("widget", "R", 0), [T(60), F(158)]),
-         ] + refresh_rows([T(69)], 1, "A"))
+         ] + refresh_rows([T(69)], 1, "A") + root_dissolved_rows())
 
 
 def _cleanup_two_rows(pre, node, a, b, lines=(170, 171, 176)):
@@ -391,10 +410,13 @@ scenario("take-nested-second", NESTED, _take("B"), check=_check_take_nested("A",
     (("widget", "S", 1), [T(48), F(161), F(158)]),
     (("widget", "S", 0), [T(54)]),
     (("setParent", "B", None), [T(57)]),
+    (("count", "S"), [T(58)]),
     (("count", "R"), [T(60), F(157)]),
     (("widget", "R", 0), [T(60), F(158)]),
+    (("sizes", "R"), [T(64)]),
     (("insertWidget", "R", 0, "A"), [T(65)]),
     (("setParent", "S", None), [T(66)]),
+    (("setSizes", "R", [0, 0]), [T(67)]),
 ] + _cleanup_two_rows([T(68)], "R", "A", "C") + refresh_rows([T(69)], 1, "R"))
 
 scenario("take-nested-first", NESTED, _take("A"), check=_check_take_nested("B", "A"), rows=[
@@ -404,10 +426,13 @@ scenario("take-nested-first", NESTED, _take("A"), check=_check_take_nested("B", 
     (("widget", "S", 0), [T(48), F(161), F(158)]),
     (("widget", "S", 1), [T(54)]),
     (("setParent", "A", None), [T(57)]),
+    (("count", "S"), [T(58)]),
     (("count", "R"), [T(60), F(157)]),
     (("widget", "R", 0), [T(60), F(158)]),
+    (("sizes", "R"), [T(64)]),
     (("insertWidget", "R", 0, "B"), [T(65)]),
     (("setParent", "S", None), [T(66)]),
+    (("setSizes", "R", [0, 0]), [T(67)]),
 ] + _cleanup_two_rows([T(68)], "R", "B", "C") + refresh_rows([T(69)], 1, "R"))
 
 
@@ -423,9 +448,10 @@ scenario("take-splitter-target", NESTED, _take("S"), check=_check_take_splitter,
     (("widget", "R", 0), [T(48), F(158)]),
     (("widget", "R", 1), [T(54)]),
     (("setParent", "S", None), [T(57)]),
+    (("count", "R"), [T(58)]),
     (("count", "R"), [T(60), F(157)]),
     (("widget", "R", 0), [T(60), F(158)]),
-] + refresh_rows([T(69)], 1, "C"))
+] + refresh_rows([T(69)], 1, "C") + root_dissolved_rows())
 
 
 scenario("take-not-in-tree", ("R", H, ["A", "B"]), _take("X"),
@@ -454,6 +480,7 @@ scenario("take-lonely-root", ("R", H, ["A"]), _take("A"), check=_check_lonely_ro
     (("widget", "R", 0), [T(48), F(158)]),
     (("widget", "R", 1), [T(54)]),
     (("setParent", "A", None), [T(57)]),
+    (("count", "R"), [T(58)]),
     (("count", "R"), [T(60), F(157)]),
     (("count", "R"), [T(68), C(170)]),
     (("count", "R"), [T(68), C(176)]),
@@ -477,9 +504,12 @@ scenario("take-lonely-nested", ("R", H, [("S", H, ["A"]), "C"]), _take("A"),
              (("widget", "S", 0), [T(48), F(161), F(158)]),
              (("widget", "S", 1), [T(54)]),
              (("setParent", "A", None), [T(57)]),
+             (("count", "S"), [T(58)]),
              (("count", "R"), [T(60), F(157)]),
              (("widget", "R", 0), [T(60), F(158)]),
+             (("sizes", "R"), [T(64)]),
              (("setParent", "S", None), [T(66)]),
+             (("setSizes", "R", [0, 0]), [T(67)]),
              # the clean-up finds R = [C] and makes C the root
              (("count", "R"), [T(68), C(170)]),
              (("widget", "R", 0), [T(68), C(171)]),
@@ -488,6 +518,7 @@ scenario("take-lonely-nested", ("R", H, [("S", H, ["A"]), "C"]), _take("A"),
              (("widget", "R", 0), [T(68), C(176)]),
              (("count", "R"), [T(68), C(179), F(157)]),
              (("widget", "R", 0), [T(68), C(179), F(158)]),
+             (("setParent", "C", "PaneTree1"), [T(68), C(182)]),
              (("setParent", "R", None), [T(68), C(184)]),
          ] + refresh_rows([T(69)], 0, "C"))
 
@@ -533,8 +564,11 @@ scenario("cleanup-single-child", ("R", H, [("S", V, ["A"]), "C"]), _clean("R"),
 def _check_single_root(ws, res):
     tree, R = ws["tree"], ws["R"]
     assert tree._root is ws["A"]
-    assert R.fk_parent is None and shape(R) == ("R", ["A"])  # A waits in R
-    assert layout_items(tree) == []  # dropped with R; the next _refresh adds A
+    # A waits in the tree, outside the layout, for the next _refresh; R is
+    # empty, so letting it go destroys nothing
+    assert R.fk_parent is None and shape(R) == ("R", [])
+    assert ws["A"].fk_parent is tree
+    assert layout_items(tree) == []
 
 
 scenario("cleanup-root-single", ("R", H, ["A"]), _clean("R"), check=_check_single_root, rows=[
@@ -545,6 +579,7 @@ scenario("cleanup-root-single", ("R", H, ["A"]), _clean("R"), check=_check_singl
     (("widget", "R", 0), [C(176)]),
     (("count", "R"), [C(179), F(157)]),
     (("widget", "R", 0), [C(179), F(158)]),
+    (("setParent", "A", "PaneTree1"), [C(182)]),
     (("setParent", "R", None), [C(184)]),
 ])
 
@@ -645,7 +680,8 @@ scenario("cleanup-empty-root", ("R", H, []), _clean("R"), check=_unchanged(("R",
 
 def _check_outside(ws, res):
     assert ws["tree"]._root is ws["Z"]
-    assert ws["O"].fk_parent is None and shape(ws["O"]) == ("O", ["Z"])
+    assert ws["O"].fk_parent is None and shape(ws["O"]) == ("O", [])
+    assert ws["Z"].fk_parent is ws["tree"]
 
 
 # A single-child splitter outside the tree: the lookup finds no parent, so
@@ -656,6 +692,7 @@ scenario("cleanup-outside-tree", "P", _clean("O"), check=_check_outside, rows=[
     (("count", "O"), [C(176)]),
     (("widget", "O", 0), [C(176)]),
     (("widget", "O", 0), [C(176)]),
+    (("setParent", "Z", "PaneTree1"), [C(182)]),
     (("setParent", "O", None), [C(184)]),
 ])
 

@@ -99,7 +99,21 @@ def test_code_object(m):
     assert co.co_firstlineno == first
     assert co.co_consts == () and co.co_names == ()
     assert co.co_freevars == () and co.co_cellvars == ()
-    assert set(co.co_code) <= {0}
+    assert list(co.co_lines())[0][2] == first
+
+
+@pytest.mark.parametrize("m", METHODS, ids=NAMES)
+def test_running_the_code_object_raises(m):
+    # The body is C++; the code object only describes it. Run anyway, it
+    # raises where a zero instruction string would crash the interpreter.
+    name, params, _, _, first, _ = m
+    run = types.FunctionType(func(name).__code__, {})
+    with pytest.raises(AssertionError) as info:
+        run(*[None] * len(params))
+    tb = info.value.__traceback__
+    while tb.tb_next is not None:
+        tb = tb.tb_next
+    assert tb.tb_frame.f_code.co_name == name and tb.tb_lineno == first
 
 
 @pytest.mark.parametrize("name", NAMES)

@@ -138,7 +138,8 @@ def test_missing_module_global(monkeypatch, name, act, entries):
 
 
 def test_missing_qsplitter_at_the_construction_step(monkeypatch):
-    # the lookup is overridden, so the first use of QSplitter is at line 89
+    # the lookup is overridden, so the first use of QSplitter is at line 77,
+    # the test whether the sibling sits in a splitter
     class T(PaneTree):
         def _findParentSplitter(self, node, target):
             return (None, None)
@@ -148,7 +149,7 @@ def test_missing_qsplitter_at_the_construction_step(monkeypatch):
     with pytest.raises(NameError) as ei:
         tree.splitRight(ws["A"], fakemelko.QWidget(name="N"))
     assert str(ei.value) == "name 'QSplitter' is not defined"
-    assert module_entries(ei.value) == [("splitRight", 32), ("_insertSplitter", 89)]
+    assert module_entries(ei.value) == [("splitRight", 32), ("_insertSplitter", 77)]
 
 
 def test_missing_orientation_attribute(monkeypatch):

@@ -82,8 +82,9 @@ def test_repeated_splits_nest_two_children_each():
 def test_sibling_from_the_same_tree_moves():
     tree, ws = make_tree(("R", H, [("S", V, ["A", "B"]), "C"]))
     tree.splitLeft(ws["C"], ws["B"])
-    # S keeps one child: a split does not clean up
-    assert shape(ws["R"]) == ("R", [("S", ["A"]), ("S1", ["B", "C"])])
+    # B leaves S as take would leave it (A takes S's place), then the split
+    assert shape(ws["R"]) == ("R", ["A", ("S1", ["B", "C"])])
+    assert ws["S"].fk_parent is None and ws["S"].fk_children == []
     check_parents(tree)
 
 
@@ -107,10 +108,8 @@ def test_a_longer_session():
     tree.take(N["D"])
     assert tree._root is N["B"] and layout_items(tree) == ["B"]
     assert N["B"].fk_parent is tree
-    # the dissolved root splitters stay with the tree, empty, outside the layout
-    empties = [c.fk_name for c in tree.fk_children if c.fk_name.startswith("S")]
-    assert sorted(empties) == ["S1", "S4"]
-    assert all(c.fk_children == [] for c in tree.fk_children if c.fk_name in empties)
+    # the dissolved root splitters are detached, none left behind
+    assert [c.fk_name for c in tree.fk_children] == ["B"]
     tree.take(N["B"])  # the root: nothing
     tree.take(N["A"])  # not in the tree any more: nothing
     assert tree._root is N["B"]
@@ -119,9 +118,10 @@ def test_a_longer_session():
 def test_take_with_more_than_two_children():
     tree, ws = make_tree(("R", H, [("S", V, ["A", "B", "D"]), "C"]))
     tree.take(ws["B"])
-    # the sibling at position 0 is promoted; D leaves with the dissolved splitter
-    assert shape(ws["R"]) == ("R", ["A", "C"])
-    assert ws["S"].fk_parent is None and shape(ws["S"]) == ("S", ["D"])
+    # S still holds two panes: it stays, and D with it
+    assert shape(ws["R"]) == ("R", [("S", ["A", "D"]), "C"])
+    assert ws["B"].fk_parent is None
+    check_parents(tree)
 
 
 def test_cleanup_does_not_descend_into_a_falsy_child():
@@ -218,6 +218,7 @@ def test_overridden_methods_are_used_by_the_others():
     ]
     del seen[:]
     tree.splitDown(ws["C"], ws["B"])
+    # B sits in no splitter since the take: no search for it
     assert seen == [("lookup", "R", "C"), ("lookup", "A", "C"), ("refresh",)]
 
 
@@ -241,13 +242,14 @@ def test_root_is_read_afresh_at_each_use():
     assert_calls([
         ("get _root",),
         ("get _root",), ("count", "R"), ("widget", "R", 0),
-        ("widget", "R", 1), ("setParent", "A", None),
+        ("widget", "R", 1), ("setParent", "A", None), ("count", "R"),
         ("get _root",), ("count", "R"), ("widget", "R", 0),
         ("set _root", "B"),
         ("get _root",),
         ("layout", "RootLog1"), ("count", "L1"), ("takeAt", "L1", 0), ("count", "L1"),
         ("get _root",), ("isAncestorOf", "B", "RootLog1"), ("window", "RootLog1"),
         ("parentWidget", "RootLog1"), ("addWidget", "L1", "B"),
+        ("count", "R"), ("setParent", "R", None),
     ])
 
 
@@ -403,7 +405,9 @@ def test_index_comparison_failures():
 
     class T(PaneTree):
         def _findParentSplitter(self, node, target):
-            return (self.__dict__["_root"], BadIndex())
+            if target is ws["A"]:
+                return (self.__dict__["_root"], BadIndex())
+            return (None, None)  # the new sibling is not in the tree
 
     tree, ws = make_tree(("R", H, ["A", "B"]), cls=T)
     with pytest.raises(Injected) as ei:

@@ -233,10 +233,9 @@ def test_set_interval_skips_kill_for_false_timer_id(timer_id):
 
 @pytest.mark.parametrize("ms, stored", [
     (0, 0),
-    (-5, -5),
-    (2 ** 40, 2 ** 40),
+    (2 ** 31 - 1, 2 ** 31 - 1),
     (250.9, 250),
-    (-2.7, -2),
+    (-0.7, 0),
     (True, 1),
     (False, 0),
     (MyInt(12), 12),
@@ -252,13 +251,18 @@ def test_set_interval_converts(ms, stored):
 
 def test_set_interval_keeps_exact_int():
     item = quiet_item()
-    big = 10 ** 20 + 1
+    big = 2 ** 31 - 1
+    big = int(str(big))  # not a cached small int
     item.setInterval(big)
     assert item._interval is big
 
 
 def _refused(value):
     return TypeError, NOTE_PREFIX % ("ms", "int", type(value).__name__)
+
+
+def _out_of_range(value):
+    return ValueError, "Interval must be between 0 and 2147483647 milliseconds"
 
 
 def _int_error(value):
@@ -277,6 +281,12 @@ def _int_error(value):
     (float("inf"), _int_error),
     (1 + 2j, _int_error),
     (FloatOnly(), _int_error),
+    # what Qt's timers cannot take: refused before the running timer is killed
+    (-5, _out_of_range),
+    (-2.7, _out_of_range),
+    (2 ** 31, _out_of_range),
+    (2 ** 40, _out_of_range),
+    (-(10 ** 30), _out_of_range),
 ])
 def test_set_interval_refusals_change_nothing(ms, expect):
     item = quiet_item()

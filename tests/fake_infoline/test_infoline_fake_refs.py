@@ -88,10 +88,12 @@ def test_memory_status_constructor_and_timer_event():
 
 def test_set_interval():
     item = quiet_item()
-    big, real, index = 10 ** 12 + 3, 250.9, Index()
+    big, real, index = 2 ** 31 - 1, 250.9, Index()
     for ms in (big, real, index, True):
         check_balance(lambda: item.setInterval(ms), [ms, item])
         check_balance(lambda: item.setInterval(ms=ms), [ms, item])
+    for ms in (2 ** 31, 10 ** 12 + 3, -5, -2.5):  # refused
+        check_balance(lambda: item.setInterval(ms), [ms, item], ValueError)
 
 
 def test_binding_errors():

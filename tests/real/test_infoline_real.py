@@ -97,8 +97,10 @@ def test_event_loop_calls_subclass_timer_event(qtbot, bar):
     assert set(events) == {(QTimerEvent, item._timerId)}
 
 
-def test_negative_interval_still_ticks(qtbot):
-    # Qt warns about a negative interval and runs the timer at 1 ms instead.
+@pytest.mark.parametrize("ms", [-5, -1, 2**31, 10**30])
+def test_interval_out_of_range_is_refused_and_the_timer_runs_on(qtbot, ms):
+    # Qt's timers take 0 to 2**31 - 1 ms: startTimer would fail after the
+    # old timer was killed, and the item would never refresh again.
     ticks = []
 
     class Ticking(TimeInfolineItem):
@@ -107,8 +109,11 @@ def test_negative_interval_still_ticks(qtbot):
 
     item = Ticking()
     qtbot.addWidget(item)
-    item.setInterval(-5)
-    assert item._interval == -5 and item._timerId
+    item.setInterval(5)
+    before = item._interval, item._timerId
+    with pytest.raises(ValueError, match="^Interval must be between 0 and 2147483647 milliseconds$"):
+        item.setInterval(ms)
+    assert (item._interval, item._timerId) == before
     ticks.clear()
     qtbot.waitUntil(lambda: len(ticks) >= 3, timeout=5000)
     assert set(ticks) == {item._timerId}

@@ -63,6 +63,8 @@ def check_sound(tree):
     assert layout.count() == 1
     assert layout.itemAt(0).widget() is tree._root
     assert tree._root.parent() is tree
+    # no splitter stays behind outside the tree
+    assert [w for w in tree.findChildren(QSplitter) if not reachable(tree._root, w)] == []
 
     def walk(node):
         if isinstance(node, QSplitter):
@@ -73,6 +75,12 @@ def check_sound(tree):
                 walk(child)
 
     walk(tree._root)
+
+
+def reachable(node, w):
+    if node is w:
+        return True
+    return isinstance(node, QSplitter) and any(reachable(node.widget(i), w) for i in range(node.count()))
 
 
 def leaves(node):
@@ -187,11 +195,12 @@ def test_split_of_root_splitter_wraps_whole_tree(nested):
 
 def test_sibling_from_the_same_tree_moves_and_take_cleans_up(nested):
     tree, a, b, c = nested
-    tree.splitRight(b, c)  # C leaves the root, which keeps S alone
-    assert shape(tree._root) == ("H", [("V", ["A", ("H", ["B", "C"])])])
+    tree.splitRight(b, c)  # C leaves the root as take leaves it: S becomes the root
+    assert shape(tree._root) == ("V", ["A", ("H", ["B", "C"])])
+    check_sound(tree)
     moved_into = c.parent()
 
-    tree.take(a)  # promotes [B, C]; the clean-up then collapses the lone root
+    tree.take(a)  # promotes [B, C]
     assert tree._root is moved_into
     assert shape(tree._root) == ("H", ["B", "C"])
     assert a.parent() is None
@@ -272,18 +281,8 @@ def test_repeated_split_nests_at_the_pane(make_tree, qtbot):
 
 @pytest.mark.parametrize(
     "texts",
-    [
-        None,
-        pytest.param(
-            ("a label with a long text", "N"),
-            marks=pytest.mark.xfail(
-                strict=True,
-                reason="QSplitter.setSizes raises each entry to the pane's minimum size before it "
-                "scales the list to the extent, so [1, 1] gives shares in proportion to the panes' "
-                "minimum widths",
-            ),
-        ),
-    ],
+    # panes of different minimum widths: halves of the real extent, not [1, 1]
+    [None, ("a label with a long text", "N")],
 )
 def test_split_of_leaf_root_gives_equal_halves(make_tree, qtbot, texts):
     first_text, second_text = texts or (None, None)
@@ -410,8 +409,8 @@ def test_take_from_root_splitter_promotes_sibling(make_tree):
     assert tree._root is b
     check_sound(tree)
     assert a.parent() is None and shiboken6.isValid(a)
-    # The dissolved root splitter stays behind, empty, outside the layout.
-    assert old_root.parent() is tree and old_root.count() == 0
+    # The dissolved root splitter is detached, empty.
+    assert old_root.parent() is None and old_root.count() == 0
     assert shiboken6.isValid(old_root)
 
 

@@ -116,15 +116,16 @@ PANETREE_METHODS = [
     Method("panetree", "PaneTree", "splitDown", _SPLIT, 0, {}, 37, {38}),
     Method("panetree", "PaneTree", "splitUp", _SPLIT, 0, {}, 40, {41}),
     Method("panetree", "PaneTree", "take", ("self", "target"), 0, {}, 43,
-           {45, 48, 53, 54, 57, 60, 62, 65, 66, 68, 69}),
+           {45, 48, 53, 54, 57, 58, 60, 62, 64, 65, 66, 67, 68, 69, 70}),
     Method("panetree", "PaneTree", "_insertSplitter",
            ("self", "orientation", "target", "sibling", "before"), 0, {"before": "bool"}, 73,
-           {74, 75, 76, 81, 82, 83, 86, 87, 89, 94, 95, 97, 98, 102, 104, 105, 113, 116, 119,
+           {74, 75, 76, 77, 78, 79, 81, 82, 83, 86, 87, 89, 94, 95, 97, 98, 101, 102, 104, 105, 113,
+            116, 119,
             120, 122, 123, 128, 130, 131, 133, 134, 135, 136, 137, 140, 141, 144, 145, 147}),
     Method("panetree", "PaneTree", "_findParentSplitter", ("self", "node", "target"), 0, {}, 151,
            {156, 157, 158, 161, 164}),
     Method("panetree", "PaneTree", "_cleanupSplitters", ("self", "node"), 0, {}, 166,
-           {168, 170, 171, 172, 173, 176, 177, 178, 179, 181, 183, 184, 186}),
+           {168, 170, 171, 172, 173, 176, 177, 178, 179, 181, 182, 183, 184, 186}),
     Method("panetree", "PaneTree", "_refresh", ("self",), 0, {}, 190, {191, 192, 193, 194}),
 ]
 
@@ -138,6 +139,9 @@ INFOLINE_METHODS = [
            ("",)),
     Method("infoline", "MemoryStatus", "timerEvent", ("self", "event"), 0, {}, 59, {60, 61, 62}),
 ]
+
+# Intervals that Qt's timers cannot take are refused with the binding errors.
+INT_RANGES = {("TimeInfolineItem", "setInterval", "ms"): (0, 2**31 - 1)}
 
 ALL_METHODS = PANETREE_METHODS + INFOLINE_METHODS
 BY_ENTRY = {m.entry: m for m in ALL_METHODS}
@@ -172,17 +176,22 @@ CALL_SITES = {
     "QHBox.addWidget": {(PT + "_refresh", 194)},
     "QWidget.isAncestorOf": {(PT + "_insertSplitter", 74), (PT + "_refresh", 194)},
     "QWidget.window": {(PT + "_insertSplitter", 74), (PT + "_refresh", 194)},
-    "QWidget.parentWidget": {(PT + "_insertSplitter", 74), (PT + "_refresh", 194)},
-    "QSplitter.sizes": {(PT + "_insertSplitter", 81)},
+    "QWidget.parentWidget": {(PT + "_insertSplitter", 74), (PT + "_insertSplitter", 77),
+                             (PT + "_refresh", 194)},
+    "QWidget.isVisible": {(PT + "_insertSplitter", 101)},
+    "QWidget.width": {(PT + "_insertSplitter", 101)},
+    "QWidget.height": {(PT + "_insertSplitter", 101)},
+    "QSplitter.sizes": {(PT + "_insertSplitter", 81), (PT + "take", 64)},
     "QSplitter": {(PT + "_insertSplitter", 89)},
     "QSplitter.addWidget": _sites(PT + "_insertSplitter", (94, 95, 97, 98, 119, 120, 122, 123)),
     "QSplitter.insertWidget": {(PT + "_insertSplitter", 113), (PT + "take", 65),
                                (PT + "_cleanupSplitters", 183)},
     "QWidget.setParent": {(PT + "_insertSplitter", 116), (PT + "take", 57), (PT + "take", 66),
+                          (PT + "take", 70), (PT + "_cleanupSplitters", 182),
                           (PT + "_cleanupSplitters", 184)},
-    "QSplitter.setSizes": _sites(PT + "_insertSplitter", (102, 128, 137, 145)),
+    "QSplitter.setSizes": _sites(PT + "_insertSplitter", (102, 128, 137, 145)) | {(PT + "take", 67)},
     "QSplitter.count": {(PT + "_findParentSplitter", 157), (PT + "_cleanupSplitters", 170),
-                        (PT + "_cleanupSplitters", 176)},
+                        (PT + "_cleanupSplitters", 176), (PT + "take", 58), (PT + "take", 70)},
     "QSplitter.widget": {(PT + "_findParentSplitter", 158), (PT + "take", 54),
                          (PT + "_cleanupSplitters", 171), (PT + "_cleanupSplitters", 176)},
     "Qt.Orientation": {(PT + n, l) for n, l in
@@ -306,6 +315,11 @@ def expect_binding(m, args, kwnames, kwvalues, via_dict):
                 bound[j] = int(v)
             except Exception as e:
                 return Expect("error-user", type(e))
+    for j, p in enumerate(m.params):
+        low_high = INT_RANGES.get((m.cls, m.name, p))
+        if low_high and not low_high[0] <= bound[j] <= low_high[1]:
+            return Expect("error", ValueError,
+                          "Interval must be between %d and %d milliseconds" % low_high)
     return Expect("ok", bound=bound)
 
 

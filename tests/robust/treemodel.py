@@ -3,16 +3,18 @@
 ``Runner`` applies a list of drawn operations to a real ``PaneTree`` through
 an adapter (fake or real binding) and to a small Python model of the
 expected shape, written from what the operations mean (a split puts a new
-two-pane splitter where the target stood, a take promotes the sibling,
-splitters left with one child collapse), not from the Qt calls the module
-makes. After every step:
+two-pane splitter where the target stood, a sibling already in the tree is
+taken out first, a take promotes the sibling, splitters left with one child
+collapse), not from the Qt calls the module makes. After every step:
 
 * the layout holds exactly ``_root`` (after an operation that refreshes);
 * no widget was destroyed;
-* while only fresh widgets were split in, every splitter holds two children;
+* while only fresh widgets or panes of the tree were split in, every
+  splitter holds two children;
 * every pane given to the tree is in it or detached (not below the PaneTree);
 * the tree equals the model (sequences without outside reparenting); each
-  splitter keeps its identity from the step that made it.
+  splitter keeps its identity from the step that made it; the PaneTree has
+  no child but ``_root``: a dissolved splitter does not stay behind.
 
 Sequences with outside reparenting ("chaos") drop the model and keep the
 other checks; the only exceptions an operation may raise are the refusals of
@@ -62,9 +64,8 @@ class Model:
 
     def __init__(self, root):
         self.root = root
-        self.zombies = []       # dissolved root splitters: children of the PaneTree
         self.layout = [root]    # what the layout should hold
-        self.pure = True        # only widgets from outside the tree were split in
+        self.pure = True        # only fresh widgets or panes of the tree were split in
 
     def in_tree(self, n):
         while n.parent is not None:
@@ -103,11 +104,17 @@ class Model:
             raise Refused(MSG_TARGET)
         if s is t or self.contains(s, t):
             raise Refused(MSG_SIBLING)
-        inside = t is not self.root and self.in_tree(t)
-        if not inside and t is not self.root:
+        if t is not self.root and not self.in_tree(t):
             raise Refused(MSG_TARGET)
-        if self.in_tree(s) or any(x.is_split and len(x.children) != 2 for x in self.nodes(s)):
+        if s is not self.root and self.in_tree(s):
+            # a pane of the tree moves; a target that holds it beside one
+            # other pane dissolves, and that pane stands in for it
+            if s.parent is t and len(t.children) == 2:
+                t = t.children[1 - t.children.index(s)]
+            self.take(s)
+        elif any(x.is_split and len(x.children) != 2 for x in self.nodes(s)):
             self.pure = False
+        inside = t is not self.root
         new = MNode(orient=orient)
         if not inside:
             self.detach(s)
@@ -132,11 +139,12 @@ class Model:
         sib = p.children[sib_i] if sib_i < len(p.children) else None
         self.detach(t)
         gp = p.parent
-        if gp is None:
+        if len(p.children) > 1:
+            pass  # a splitter that still holds several panes stays
+        elif gp is None:
             if sib is not None:
                 self.detach(sib)
                 self.root = sib
-                self.zombies.append(p)
         else:
             if sib is not None:
                 self.detach(sib)
@@ -377,7 +385,7 @@ class Runner:
             self.hold(w)
         # every pane given to the tree is in it or detached
         intree = {id(w) for w in self.tree_widgets()}
-        zombies = [c for c in ad.child_widgets(tree) if c is not tree._root]
+        strays = [c for c in ad.child_widgets(tree) if c is not tree._root]
         for p in self.given:
             if id(p) in intree:
                 continue
@@ -386,12 +394,12 @@ class Runner:
             while ad.parent(top) is not None and ad.parent(top) is not tree:
                 top = ad.parent(top)
             if ad.parent(top) is tree:
-                # a dissolved root splitter stays a child of the PaneTree, empty;
-                # only outside code can have left widgets inside it
-                assert top in zombies and (top is p or self.model is None), \
+                # only outside code can leave a widget below the PaneTree
+                assert top in strays and self.model is None, \
                     "pane %r is below the PaneTree but not in the tree" % (p,)
         if self.model is None:
             return
+        assert strays == [], "children of the PaneTree outside the tree: %r" % (strays,)
         m = self.model
         self.compare(m.root, tree._root)
         assert ad.layout_widgets(tree) == [n.w for n in m.layout], \
@@ -400,10 +408,8 @@ class Runner:
             for w in self.tree_widgets():
                 if ad.is_splitter(w):
                     assert len(ad.children(w)) == 2, "splitter %r holds %d" % (w, len(ad.children(w)))
-        for z in m.zombies:
-            assert ad.parent(z.w) is tree and ad.children(z.w) == [], z
         for n in self.nodes.values():
-            if n.parent is None and n is not m.root and n.w is not None and n not in m.zombies:
+            if n.parent is None and n is not m.root and n.w is not None:
                 if any(n.w is f for f in self.foreign()):
                     continue
                 assert ad.parent(n.w) is None, "%r should be detached, parent %r" % (n.w, ad.parent(n.w))

@@ -245,6 +245,24 @@ class QWidget(metaclass=_Meta):
             return r
         return self.fk_parent
 
+    def isVisible(self):
+        r = _hook("QWidget.isVisible")
+        if r is not _GO:
+            return r
+        return False  # never shown: no extent to measure
+
+    def width(self):
+        r = _hook("QWidget.width")
+        if r is not _GO:
+            return r
+        return 0
+
+    def height(self):
+        r = _hook("QWidget.height")
+        if r is not _GO:
+            return r
+        return 0
+
     def window(self):
         r = _hook("QWidget.window")
         if r is not _GO:

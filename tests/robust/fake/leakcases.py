@@ -401,9 +401,9 @@ def _():
     expect(R.Boom, item().setInterval, R.IntRaises())
 
 
-@case("setInterval(2**70): binding refuses", "setInterval")
+@case("setInterval(2**70): refused", "setInterval")
 def _():
-    expect(OverflowError, item().setInterval, 2**70)
+    expect(ValueError, item().setInterval, 2**70)
 
 
 @case("setInterval(): count error", "setInterval")
