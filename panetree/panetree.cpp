@@ -35,6 +35,7 @@ Name n_take{"take"};
 Name n_isVisible{"isVisible"};
 Name n_width{"width"};
 Name n_height{"height"};
+Name n_handleWidth{"handleWidth"};
 Name n_Orientation{"Orientation"};
 Name n_Horizontal{"Horizontal"};
 Name n_Vertical{"Vertical"};
@@ -99,6 +100,21 @@ Ref halves(PyObject* size, Call* c = nullptr) {
         half2 = Ref::borrow(constants().one);
     }
     return intList(half1, half2);
+}
+
+// Once the tree is shown, what the two panes of a new splitter share: the
+// target's extent along the splitter's axis, less the handle between them.
+// Null before the tree is laid out. Halves of this fit the splitter exactly;
+// anything else Qt takes as weights, after raising each pane to its minimum
+// size, and the panes come out uneven.
+Ref laidOutExtent(PyObject* self, PyObject* orientation, PyObject* target, PyObject* newSplitter) {
+    if (!truth(callMethod(self, n_isVisible))) return Ref();
+    bool vertical = check(PyObject_RichCompareBool(orientation, getAttr(getAttr(Qt.get(), n_Orientation), n_Vertical),
+                                                   Py_EQ)) != 0;
+    Ref full = callMethod(target, vertical ? n_height : n_width);
+    Ref extent = check(PyNumber_Subtract(full, callMethod(newSplitter, n_handleWidth)));
+    if (!truth(check(PyObject_RichCompare(extent, constants().one, Py_GT)))) return Ref();
+    return extent;
 }
 
 // --- __init__ and _refresh -------------------------------------------------
@@ -245,6 +261,11 @@ Ref insertSplitter(Call& c, PyObject* const* a) {
     if (isInstance(orientation, QWidget.get())) raise(PyExc_TypeError, "Orientation must not be a widget");
     Ref newSplitter = call(QSplitter.get(), orientation);
 
+    // Measured before anything moves: a widget added to a splitter that is
+    // not laid out yet is resized to that splitter's default size at once.
+    c.at(90);
+    Ref extent = laidOutExtent(self, orientation, target, newSplitter);
+
     if (parentSplitter.get() == Py_None) {
         if (before) {
             c.at(94);
@@ -257,17 +278,8 @@ Ref insertSplitter(Call& c, PyObject* const* a) {
             c.at(98);
             callMethod(newSplitter, n_addWidget, sibling);
         }
-        // The target's extent along the new axis, halved, once the tree is
-        // laid out: Qt takes [1, 1] as weights only after raising each pane
-        // to its minimum size, which splits unevenly.
-        c.at(101);
-        Ref sizes = intList(constants().one, constants().one);
-        if (truth(callMethod(self, n_isVisible))) {
-            bool vertical = check(PyObject_RichCompareBool(
-                                orientation, getAttr(getAttr(Qt.get(), n_Orientation), n_Vertical), Py_EQ)) != 0;
-            Ref extent = callMethod(target, vertical ? n_height : n_width);
-            if (truth(check(PyObject_RichCompare(extent, constants().one, Py_GT)))) sizes = halves(extent);
-        }
+        // [1, 1] only while nothing is laid out.
+        Ref sizes = extent ? halves(extent) : intList(constants().one, constants().one);
         c.at(102);
         callMethod(newSplitter, n_setSizes, sizes);
         c.at(104);
@@ -293,7 +305,12 @@ Ref insertSplitter(Call& c, PyObject* const* a) {
         callMethod(newSplitter, n_addWidget, sibling);
     }
 
-    if (targetPixelSize.get() == Py_None) {
+    // Halves of the target's pixel size fit the new splitter only along the
+    // parent's own axis; once the tree is shown, the real extent fits both.
+    if (extent) {
+        c.at(137);
+        callMethod(newSplitter, n_setSizes, halves(extent));
+    } else if (targetPixelSize.get() == Py_None) {
         c.at(128);
         callMethod(newSplitter, n_setSizes, intList(constants().one, constants().one));
     } else {

@@ -400,6 +400,12 @@ class QSplitter(QWidget):
         self._fk_insert(len(self.fk_children), w)
         return None
 
+    def handleWidth(self):
+        r = _enter("handleWidth", self)
+        if r is not _NOTHING:
+            return r
+        return 4
+
     def sizes(self):
         r = _enter("sizes", self)
         if r is not _NOTHING:

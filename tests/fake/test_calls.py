@@ -202,9 +202,9 @@ for _m, (_line, _o, _before) in SPLITS.items():
                  *sibling_check(_pre, "N", "P"),
                  new_sibling(_pre, "N"),
                  (("QSplitter", "S1", _o), _pre + [I(89)]),
+                 (("isVisible", "PaneTree1"), _pre + [I(90)]),
                  (("addWidget", "S1", _first), _pre + [I(_add[0])]),
                  (("addWidget", "S1", _second), _pre + [I(_add[1])]),
-                 (("isVisible", "PaneTree1"), _pre + [I(101)]),
                  (("setSizes", "S1", [1, 1]), _pre + [I(102)]),
              ] + refresh_rows(_pre + [I(105)], 0, "S1"))
 
@@ -230,6 +230,7 @@ for _m, (_line, _o, _before) in SPLITS.items():
                  new_sibling(_pre, "N"),
                  (("sizes", "R"), _pre + [I(81)]),
                  (("QSplitter", "S1", _o), _pre + [I(89)]),
+                 (("isVisible", "PaneTree1"), _pre + [I(90)]),
                  (("insertWidget", "R", 1, "S1"), _pre + [I(113)]),
                  (("setParent", "T", None), _pre + [I(116)]),
                  (("addWidget", "S1", _first), _pre + [I(_add[0])]),
@@ -254,9 +255,9 @@ scenario("splitRight-root-splitter", ("R", V, ["A", "B"]),
              (("widget", "R", 1), [("splitRight", 32), I(75), F(158)]),
              new_sibling([("splitRight", 32)], "N"),
              (("QSplitter", "S1", H), [("splitRight", 32), I(89)]),
+             (("isVisible", "PaneTree1"), [("splitRight", 32), I(90)]),
              (("addWidget", "S1", "R"), [("splitRight", 32), I(97)]),
              (("addWidget", "S1", "N"), [("splitRight", 32), I(98)]),
-             (("isVisible", "PaneTree1"), [("splitRight", 32), I(101)]),
              (("setSizes", "S1", [1, 1]), [("splitRight", 32), I(102)]),
          ] + refresh_rows([("splitRight", 32), I(105)], 0, "S1"))
 
@@ -281,12 +282,71 @@ scenario("splitRight-second-level", ("R", H, ["A", ("S", H, ["T", "N"])]),
              new_sibling(_pre, "N2"),
              (("sizes", "S"), _pre + [I(81)]),
              (("QSplitter", "S1", H), _pre + [I(89)]),
+             (("isVisible", "PaneTree1"), _pre + [I(90)]),
              (("insertWidget", "S", 0, "S1"), _pre + [I(113)]),
              (("setParent", "T", None), _pre + [I(116)]),
              (("addWidget", "S1", "T"), _pre + [I(122)]),
              (("addWidget", "S1", "N2"), _pre + [I(123)]),
              (("setSizes", "S1", [150, 150]), _pre + [I(137)]),
              (("setSizes", "S", [300, 301]), _pre + [I(145)]),
+         ] + refresh_rows(_pre + [I(147)], 1, "R"))
+
+
+def _shown(act, widths):
+    """`act` on a tree that is shown, its widgets `widths` wide and 600 high."""
+    def shown_act(ws):
+        ws["tree"].fk_visible = True
+        for name, width in widths.items():
+            ws[name].fk_width, ws[name].fk_height = width, 600
+        return act(ws)
+    return shown_act
+
+
+def _check_shown(path, sizes):
+    def check(ws, res):
+        node = ws["tree"]._root
+        for i in path:
+            node = node.fk_children[i]
+        assert node.fk_sizes == sizes
+    return check
+
+
+# Shown: the halves are those of the target's real extent less the handle,
+# along the new splitter's own axis, measured before anything moves.
+_pre = [("splitRight", 32)]
+scenario("splitRight-root-shown", "P", _shown(_split("splitRight", "P", "N"), {"P": 1001}),
+         check=_check_shown([], [498, 499]), rows=[
+             *sibling_check(_pre, "N", "P"),
+             new_sibling(_pre, "N"),
+             (("QSplitter", "S1", H), _pre + [I(89)]),
+             (("isVisible", "PaneTree1"), _pre + [I(90)]),
+             (("width", "P"), _pre + [I(90)]),
+             (("handleWidth", "S1"), _pre + [I(90)]),
+             (("addWidget", "S1", "P"), _pre + [I(97)]),
+             (("addWidget", "S1", "N"), _pre + [I(98)]),
+             (("setSizes", "S1", [498, 499]), _pre + [I(102)]),
+         ] + refresh_rows(_pre + [I(105)], 0, "S1"))
+
+_pre = [("splitDown", 38)]
+scenario("splitDown-nested-shown", ("R", H, ["A", "T"]),
+         _shown(_split("splitDown", "T", "N"), {"T": 601}),
+         sizes={"R": [300, 601]}, check=_check_shown([1], [298, 298]), rows=[
+             *sibling_check(_pre, "N", "T"),
+             (("count", "R"), _pre + [I(75), F(157)]),
+             (("widget", "R", 0), _pre + [I(75), F(158)]),
+             (("widget", "R", 1), _pre + [I(75), F(158)]),
+             new_sibling(_pre, "N"),
+             (("sizes", "R"), _pre + [I(81)]),
+             (("QSplitter", "S1", V), _pre + [I(89)]),
+             (("isVisible", "PaneTree1"), _pre + [I(90)]),
+             (("height", "T"), _pre + [I(90)]),
+             (("handleWidth", "S1"), _pre + [I(90)]),
+             (("insertWidget", "R", 1, "S1"), _pre + [I(113)]),
+             (("setParent", "T", None), _pre + [I(116)]),
+             (("addWidget", "S1", "T"), _pre + [I(122)]),
+             (("addWidget", "S1", "N"), _pre + [I(123)]),
+             (("setSizes", "S1", [298, 298]), _pre + [I(137)]),
+             (("setSizes", "R", [300, 601]), _pre + [I(145)]),
          ] + refresh_rows(_pre + [I(147)], 1, "R"))
 
 

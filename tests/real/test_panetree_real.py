@@ -5,6 +5,7 @@ layouts, parents and, once shown and laid out, real pixel sizes.
 """
 
 import faulthandler
+import gc
 import os
 import subprocess
 import sys
@@ -593,3 +594,221 @@ def test_demo_shortcuts_split_and_close_focused_pane(qtbot):
 
     qtbot.keyClick(first, Qt.Key.Key_W, Qt.KeyboardModifier.ControlModifier)  # the last pane stays
     assert window.panes() == [first] and window.tree._root is first
+
+
+# -- panes are never lost ---------------------------------------------------
+
+
+def test_reused_sibling_then_take_keeps_every_pane(make_tree):
+    # The sibling of the later splits is already in the tree: it moves. The
+    # take then must not let go of a splitter that still holds it.
+    a, c = pane("A"), pane("C")
+    tree = make_tree(a)
+    tree.splitRight(a, c)
+    tree.splitDown(a, c)
+    tree.splitDown(a, c)
+    assert shape(tree._root) == ("V", ["A", "C"])
+    tree.take(a)
+    gc.collect()
+    assert shiboken6.isValid(a) and shiboken6.isValid(c)
+    assert tree._root is c and a.parent() is None
+    check_sound(tree)
+    tree.splitLeft(c, a)  # still usable
+    assert shape(tree._root) == ("H", ["A", "C"])
+
+
+def test_target_holding_the_sibling_is_replaced_by_the_other_pane(make_tree):
+    # Putting A to the right of the whole tree [A, B]: A leaves, B stands
+    # where the root splitter stood and is split.
+    a, b = pane("A"), pane("B")
+    tree = make_tree(a)
+    tree.splitRight(a, b)
+    tree.splitDown(tree._root, a)
+    assert shape(tree._root) == ("V", ["B", "A"])
+    check_sound(tree)
+
+
+def test_cleanup_of_a_lone_root_keeps_the_pane(make_tree):
+    a = pane("A")
+    outer = QSplitter(H)
+    outer.addWidget(a)
+    tree = make_tree(outer)
+    tree._cleanupSplitters(outer)
+    del outer
+    gc.collect()
+    assert shiboken6.isValid(a) and tree._root is a and a.parent() is tree
+    tree._refresh()
+    check_sound(tree)
+
+
+def test_take_keeps_a_splitter_that_still_holds_panes(make_tree):
+    a, b, c, d = pane("A"), pane("B"), pane("C"), pane("D")
+    tree = make_tree(a)
+    tree.splitRight(a, c)
+    tree.splitDown(a, b)
+    tree._root.widget(0).addWidget(d)  # outside code adds a third pane
+    tree.take(b)
+    gc.collect()
+    assert shape(tree._root) == ("H", [("V", ["A", "D"]), "C"])
+    assert all(shiboken6.isValid(w) for w in (a, b, c, d))
+
+
+def test_split_take_cycles_leave_no_splitter_behind(make_tree):
+    a = pane("A")
+    tree = make_tree(a)
+    for i in range(1000):
+        b = pane("B%d" % i)
+        tree.splitRight(a, b)
+        tree.take(b if i % 2 else a)
+        a = tree._root
+    gc.collect()
+    assert tree.findChildren(QSplitter) == []
+    assert [c for c in tree.children() if isinstance(c, QWidget)] == [tree._root]
+
+
+@pytest.mark.parametrize("bad", ["oops", 5, object(), "layout"])
+@pytest.mark.parametrize("role", ["target", "sibling"])
+def test_non_widget_target_or_sibling_is_refused_before_any_change(nested, bad, role):
+    tree, a, b, c = nested
+    if bad == "layout":
+        bad = tree.layout()
+    before = snapshot(tree, a, b, c)
+    args = (bad, pane("N")) if role == "target" else (b, bad)
+    with pytest.raises(TypeError, match="^Target and sibling must be `QWidget`$"):
+        tree.splitRight(*args)
+    assert snapshot(tree, a, b, c) == before
+    assert len(tree.findChildren(QSplitter)) == 2
+
+
+def laid_out_extents(qtbot, tree, *panes, axis="width"):
+    qtbot.waitUntil(lambda: all(getattr(p, axis)() > 0 for p in panes))
+    qtbot.wait(10)
+    return [getattr(p, axis)() for p in panes]
+
+
+def test_splits_and_takes_before_show_come_out_even(make_tree, qtbot):
+    e, r, d = pane("E"), pane("R"), pane("D")
+    tree = make_tree(e)
+    tree.splitRight(e, r)
+    tree.splitDown(r, d)
+    tree.take(r)  # D takes over the space of the splitter it replaces
+    tree.resize(900, 400)
+    tree.show()
+    qtbot.waitExposed(tree)
+    first, second = laid_out_extents(qtbot, tree, e, d)
+    assert abs(first - second) <= 1 and first + second + tree._root.handleWidth() == 900
+
+
+def test_root_split_of_an_editor_beside_buttons_gives_halves(make_tree, qtbot):
+    from PySide6.QtWidgets import QPushButton, QTextEdit, QVBoxLayout
+
+    editor = QTextEdit()
+    panel = QWidget()
+    box = QVBoxLayout(panel)
+    for i in range(3):
+        box.addWidget(QPushButton("a button with a long text %d" % i))
+    tree = make_tree(editor)
+    tree.resize(1000, 500)
+    tree.show()
+    qtbot.waitExposed(tree)
+    tree.splitRight(editor, panel)
+    assert laid_out_extents(qtbot, tree, editor, panel) == [498, 498]
+
+
+def test_cross_orientation_split_of_a_narrow_pane_gives_halves(make_tree, qtbot):
+    # A 21-pixel-wide pane split downwards: halves of its height, not 10 : 11
+    # of its width taken as weights of the height.
+    a, b, n = pane("A"), pane("B"), pane("N")
+    tree = make_tree(a)
+    tree.resize(1000, 800)
+    tree.show()
+    qtbot.waitExposed(tree)
+    tree.splitRight(a, b)
+    qtbot.waitUntil(lambda: b.width() > 0)
+    tree._root.setSizes([975, 21])
+    tree.splitDown(b, n)
+    first, second = laid_out_extents(qtbot, tree, b, n, axis="height")
+    assert abs(first - second) <= 1
+
+
+NO_HANG = """
+import os
+os.environ["QT_QPA_PLATFORM"] = "offscreen"
+from PySide6.QtWidgets import QApplication
+app = QApplication([])
+from Orvex_Window.panetree import PaneTree
+
+class OwnRoot(PaneTree):
+    def __init__(self):
+        super().__init__(self)
+
+try:
+    OwnRoot()
+except ValueError as e:
+    print("refused:", e)
+"""
+
+
+def test_a_tree_that_is_its_own_root_is_refused_without_hanging():
+    # Qt loops for ever on the parent cycle inside setLayout: a subprocess,
+    # so that a regression fails instead of hanging the run.
+    out = subprocess.run([sys.executable, "-c", NO_HANG], capture_output=True, text=True, timeout=60)
+    assert out.stdout.strip() == "refused: The root must not be the PaneTree or contain it", out.stderr
+
+
+SMALL_STACK = """
+import os, sys, threading
+os.environ["QT_QPA_PLATFORM"] = "offscreen"
+from PySide6.QtWidgets import QApplication
+app = QApplication([])
+from Melko import QWidget
+from Orvex_Window.panetree import PaneTree
+tree = PaneTree(QWidget())
+results = []
+
+from Melko import QSplitter
+
+class Loop(QSplitter):
+    # a splitter that holds itself: the lookup recurses in C until refused
+    def count(self):
+        return 1
+
+    def widget(self, i):
+        return self
+
+def work():
+    try:
+        results.append(tree._findParentSplitter(tree._root, None))  # shallow: runs
+        sys.setrecursionlimit(10**6)
+        loop = Loop()
+        try:
+            tree._findParentSplitter(loop, None)
+        except RecursionError:
+            results.append("deep: RecursionError")
+    except BaseException as e:
+        results.append(repr(e))
+
+threading.stack_size(SIZE)
+t = threading.Thread(target=work)
+t.start(); t.join()
+print(results)
+"""
+
+
+@pytest.mark.parametrize("size", [256 * 1024, 512 * 1024])
+def test_small_thread_stacks_run_shallow_calls(size):
+    code = SMALL_STACK.replace("SIZE", str(size))
+    out = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, timeout=120)
+    assert out.returncode == 0, out.stderr[-2000:]
+    assert out.stdout.strip() == "[(None, None), 'deep: RecursionError']", out.stderr[-2000:]
+
+
+def test_small_main_thread_stack_runs_shallow_calls():
+    code = ("import os; os.environ['QT_QPA_PLATFORM'] = 'offscreen'\n"
+            "from PySide6.QtWidgets import QApplication; app = QApplication([])\n"
+            "from Melko import QWidget\nfrom Orvex_Window.panetree import PaneTree\n"
+            "t = PaneTree(QWidget()); print(t._findParentSplitter(t._root, None))")
+    out = subprocess.run(["bash", "-c", 'ulimit -s 256 && exec "$0" -c "$1"', sys.executable, code],
+                         capture_output=True, text=True, timeout=120)
+    assert out.returncode == 0, out.stderr[-2000:]
+    assert out.stdout.strip() == "(None, None)"
