@@ -117,6 +117,16 @@ Ref laidOutExtent(PyObject* self, PyObject* orientation, PyObject* target, PyObj
     return extent;
 }
 
+// The pane that takes the place of `splitter` when its child at `index` is
+// taken out: the other one of exactly two children. Null for any other
+// splitter, which a take does not dissolve or leaves nothing in place of.
+Ref paneBeside(PyObject* splitter, PyObject* index) {
+    if (!check(PyObject_RichCompareBool(callMethod(splitter, n_count), constants().two, Py_EQ))) return Ref();
+    bool atOne = check(PyObject_RichCompareBool(index, constants().one, Py_EQ)) != 0;
+    Ref other = callMethod(splitter, n_widget, atOne ? constants().zero : constants().one);
+    return other.get() == Py_None ? Ref() : std::move(other);
+}
+
 // --- __init__ and _refresh -------------------------------------------------
 
 const char* const kRootCycle = "The root must not be the PaneTree or contain it";
@@ -194,9 +204,12 @@ Ref insertSplitter(Call& c, PyObject* const* a) {
     auto [parentSplitter, index] = unpackPair(callMethod(self, n_findParentSplitter, root, target));
 
     // Only the root may lack a parent splitter; anything else is not ours to split.
+    auto refuseOutsider = [&] {
+        if (parentSplitter.get() == Py_None && target != root.get())
+            raise(PyExc_ValueError, "Target is not in this PaneTree");
+    };
     c.at(76);
-    if (parentSplitter.get() == Py_None && target != root.get())
-        raise(PyExc_ValueError, "Target is not in this PaneTree");
+    refuseOutsider();
 
     // A sibling that is already a pane of this tree moves: it leaves its old
     // place as `take` leaves it (no one-child splitter stays behind), and the
@@ -207,26 +220,17 @@ Ref insertSplitter(Call& c, PyObject* const* a) {
         auto [sibParent, sibIndex] =
             unpackPair(callMethod(self, n_findParentSplitter, getAttr(self, n_root), sibling));
         if (sibParent.get() != Py_None) {
-            // When the target itself holds the sibling beside one other
-            // pane, the take dissolves the target, and that pane takes its
-            // place: it is what gets split.
-            Ref newTarget;
-            if (sibParent.get() == target &&
-                check(PyObject_RichCompareBool(callMethod(sibParent, n_count), constants().two, Py_EQ))) {
-                bool atOne = check(PyObject_RichCompareBool(sibIndex, constants().one, Py_EQ)) != 0;
-                newTarget = callMethod(sibParent, n_widget, atOne ? constants().zero : constants().one);
-            }
+            Ref standIn = sibParent.get() == target ? paneBeside(sibParent, sibIndex) : Ref();
             c.at(78);
             callMethod(self, n_take, sibling);
-            if (newTarget && newTarget.get() != Py_None) {
-                movedTarget = std::move(newTarget);
+            if (standIn) {
+                movedTarget = std::move(standIn);
                 target = movedTarget.get();
             }
             c.at(79);
             root = getAttr(self, n_root);
             std::tie(parentSplitter, index) = unpackPair(callMethod(self, n_findParentSplitter, root, target));
-            if (parentSplitter.get() == Py_None && target != root.get())
-                raise(PyExc_ValueError, "Target is not in this PaneTree");
+            refuseOutsider();
         }
     }
 
