@@ -38,11 +38,21 @@ struct MethodInfo {
     MethodState* state = nullptr;  // filled in when the module is executed
 };
 
+// A class attribute assigned in the class body before the methods, such as a
+// signal (`paneAdded = Signal(QWidget)`). `make` answers the value; it runs
+// while the class is created, so module globals are available to it.
+struct AttributeInfo {
+    const char* name;
+    int line = 0;  // a failure of `make` is reported there
+    Ref (*make)() = nullptr;
+};
+
 struct ClassInfo {
     const char* name;
     const char* doc = nullptr;
     std::initializer_list<const char*> bases{};  // module globals
     int line = 0;
+    std::initializer_list<AttributeInfo> attributes{};  // in source order, before the methods
     std::initializer_list<MethodInfo*> methods{};
 };
 

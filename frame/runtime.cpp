@@ -299,6 +299,13 @@ void Exec::createClass(const ClassInfo& cls) {
     }
     if (replaced) check(PyObject_SetItem(ns, kOrigBases, bases));
 
+    for (const AttributeInfo& attribute : cls.attributes) {
+        at(attribute.line);
+        Ref value = attribute.make();
+        Ref attributeName = check(PyUnicode_InternFromString(attribute.name));
+        check(PyObject_SetItem(ns, attributeName, value));
+    }
+
     std::vector<Ref> needClass;
     for (MethodInfo* method : cls.methods) {
         at(method->line);

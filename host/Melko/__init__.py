@@ -1,12 +1,14 @@
 """Melko: the host application's Qt binding.
 
-A thin layer over PySide6. The Qt classes are PySide6's own; Melko adds
-the few helpers that the application's plugins expect from their host:
-``QHBox``, a margin-free horizontal box, ``MARGIN_SMALL`` and
-``QPluginWidget``, the mixin that builds a status bar item.
+A thin layer over PySide6. The Qt classes are PySide6's own, and so is
+``Signal``, the class attribute that declares a Qt signal on a Python
+subclass of a Qt class; Melko adds the few helpers that the application's
+plugins expect from their host: ``QHBox``, a margin-free horizontal box,
+``MARGIN_SMALL`` and ``QPluginWidget``, the mixin that builds a status bar
+item.
 """
 
-from PySide6.QtCore import QSize, Qt, QTimerEvent
+from PySide6.QtCore import QEvent, QSize, Qt, QTimerEvent, Signal
 from PySide6.QtGui import QIcon
 from PySide6.QtWidgets import (
     QHBoxLayout,
@@ -19,6 +21,7 @@ from PySide6.QtWidgets import (
 
 __all__ = [
     "MARGIN_SMALL",
+    "QEvent",
     "QHBox",
     "QIcon",
     "QLabel",
@@ -29,6 +32,7 @@ __all__ = [
     "QToolButton",
     "QWidget",
     "Qt",
+    "Signal",
 ]
 
 #: Small gap, in pixels, between the parts of a plugin widget.
