@@ -405,8 +405,9 @@ std::string pathOf(const std::vector<StateNode>& nodes, int index) {
 
 const char* typeName(PyObject* o) { return Py_TYPE(o)->tp_name; }
 
-// The only keys a node may have besides `allowed`.
-void refuseOtherKeys(PyObject* dict, std::initializer_list<PyObject*> allowed, const std::string& path) {
+// `path` makes the node's path, for a message only.
+template <class Path>
+void refuseOtherKeys(PyObject* dict, std::initializer_list<PyObject*> allowed, const Path& path) {
     Py_ssize_t pos = 0;
     PyObject *k, *v;
     while (PyDict_Next(dict, &pos, &k, &v)) {
@@ -414,15 +415,16 @@ void refuseOtherKeys(PyObject* dict, std::initializer_list<PyObject*> allowed, c
         for (PyObject* a : allowed)
             known = known || (PyUnicode_Check(k) && PyUnicode_Compare(k, a) == 0);
         if (PyErr_Occurred()) fail();
-        if (!known) invalid(path, "unexpected key %R", k);
+        if (!known) invalid(path(), "unexpected key %R", k);
     }
 }
 
-Ref item(PyObject* dict, PyObject* key, const std::string& path) {
+template <class Path>
+Ref item(PyObject* dict, PyObject* key, const Path& path) {
     PyObject* value = PyDict_GetItemWithError(dict, key);  // borrowed
     if (!value) {
         if (PyErr_Occurred()) fail();
-        invalid(path, "missing %R", key);
+        invalid(path(), "missing %R", key);
     }
     return Ref::borrow(value);
 }
@@ -437,9 +439,10 @@ bool sameText(PyObject* value, PyObject* text) {
 // Checks the whole state and answers its tree, in depth-first pre-order
 // (node 0 is the root). Every refusal is a ValueError naming the node.
 std::vector<StateNode> validate(PyObject* state) {
-    if (!PyDict_Check(state)) invalid("state", "expected a dict, got %s", typeName(state));
-    refuseOtherKeys(state, {n_version, n_tree}, "state");
-    Ref version = item(state, n_version, "state");
+    auto top = [] { return std::string("state"); };
+    if (!PyDict_Check(state)) invalid(top(), "expected a dict, got %s", typeName(state));
+    refuseOtherKeys(state, {n_version, n_tree}, top);
+    Ref version = item(state, n_version, top);
     if (!PyLong_CheckExact(version) || PyObject_RichCompareBool(version, constants().version, Py_EQ) != 1) {
         if (PyErr_Occurred()) fail();
         invalid("version", "expected %R, got %R", constants().version, version.get());
@@ -453,7 +456,7 @@ std::vector<StateNode> validate(PyObject* state) {
         Py_ssize_t position;
     };
     std::vector<Pending> stack;
-    stack.push_back({item(state, n_tree, "state"), -1, 0});
+    stack.push_back({item(state, n_tree, top), -1, 0});
     while (!stack.empty()) {
         Pending p = std::move(stack.back());
         stack.pop_back();
@@ -462,19 +465,20 @@ std::vector<StateNode> validate(PyObject* state) {
         nodes[index].parent = p.parent;
         nodes[index].position = p.position;
         if (p.parent >= 0) nodes[p.parent].child[p.position] = index;
-        const std::string path = pathOf(nodes, index);
+        // Made only for a message: a deep tree would pay for every path.
+        auto path = [&nodes, index] { return pathOf(nodes, index); };
         PyObject* node = p.value.get();
-        if (!PyDict_Check(node)) invalid(path, "expected a dict (a pane or a splitter), got %s", typeName(node));
+        if (!PyDict_Check(node)) invalid(path(), "expected a dict (a pane or a splitter), got %s", typeName(node));
 
         int isLeaf = PyDict_Contains(node, n_pane);
         if (check(isLeaf)) {
             refuseOtherKeys(node, {n_pane}, path);
             Ref key = item(node, n_pane, path);
             if (!PyUnicode_Check(key) || PyUnicode_GET_LENGTH(key.get()) == 0)
-                invalid(path + ".pane", "expected a non-empty str, got %R", key.get());
+                invalid(path() + ".pane", "expected a non-empty str, got %R", key.get());
             PyObject* other = PyDict_GetItemWithError(keys, key);  // borrowed
             if (other)
-                invalid(path + ".pane", "the key %R is also the key of %s.pane", key.get(),
+                invalid(path() + ".pane", "the key %R is also the key of %s.pane", key.get(),
                         pathOf(nodes, static_cast<int>(PyLong_AsLong(other))).c_str());
             if (PyErr_Occurred()) fail();
             check(PyDict_SetItem(keys, key, newInt(index)));
@@ -487,17 +491,17 @@ std::vector<StateNode> validate(PyObject* state) {
         Ref orientation = item(node, n_orientation, path);
         bool horizontal = sameText(orientation, n_horizontal);
         if (!horizontal && !sameText(orientation, n_vertical))
-            invalid(path + ".orientation", "expected 'horizontal' or 'vertical', got %R", orientation.get());
+            invalid(path() + ".orientation", "expected 'horizontal' or 'vertical', got %R", orientation.get());
         Ref children = item(node, n_children, path);
         if (!PyList_Check(children) && !PyTuple_Check(children))
-            invalid(path + ".children", "expected a list of two nodes, got %s", typeName(children));
+            invalid(path() + ".children", "expected a list of two nodes, got %s", typeName(children));
         Py_ssize_t count = PySequence_Fast_GET_SIZE(children.get());
-        if (count != 2) invalid(path + ".children", "expected two nodes, got %zd", count);
+        if (count != 2) invalid(path() + ".children", "expected two nodes, got %zd", count);
         Ref sizes = item(node, n_sizesKey, path);
         if (!PyList_Check(sizes) && !PyTuple_Check(sizes))
-            invalid(path + ".sizes", "expected a list of two ints, got %s", typeName(sizes));
+            invalid(path() + ".sizes", "expected a list of two ints, got %s", typeName(sizes));
         if (PySequence_Fast_GET_SIZE(sizes.get()) != count)
-            invalid(path + ".sizes", "expected %zd sizes, one per child, got %zd", count,
+            invalid(path() + ".sizes", "expected %zd sizes, one per child, got %zd", count,
                     PySequence_Fast_GET_SIZE(sizes.get()));
         Ref ownSizes = check(PySequence_List(sizes));
         for (Py_ssize_t i = 0; i < count; ++i) {
@@ -505,7 +509,7 @@ std::vector<StateNode> validate(PyObject* state) {
             int overflow = 0;
             long long v = PyLong_Check(size) && !PyBool_Check(size) ? PyLong_AsLongLongAndOverflow(size, &overflow) : -1;
             if (v < 0 || v > kMaxSize || overflow)
-                invalid(path + ".sizes[" + decimal(i) + "]", "expected an int from 0 to %lld, got %R",
+                invalid(path() + ".sizes[" + decimal(i) + "]", "expected an int from 0 to %lld, got %R",
                         kMaxSize, size);
         }
         nodes[index].horizontal = horizontal;

@@ -1,0 +1,107 @@
+"""PaneArea against real Qt (PySide6 through Melko), shown offscreen.
+
+What a person would see is what the tests check: splitter children and
+orientations, pixel sizes once laid out, visibility, geometry in the area.
+"""
+
+import os
+
+os.environ.setdefault("QT_QPA_PLATFORM", "offscreen")
+
+import pytest  # noqa: E402
+from PySide6.QtWidgets import QApplication, QLabel  # noqa: E402
+
+from Melko import QSplitter, Qt  # noqa: E402
+from Orvex_Window.panearea import PaneArea  # noqa: E402
+
+H = Qt.Orientation.Horizontal
+V = Qt.Orientation.Vertical
+
+
+def pane(name):
+    """A leaf, known by its object name (the default key of saveState)."""
+    widget = QLabel(name)
+    widget.setObjectName(name)
+    widget.setMinimumSize(10, 10)
+    return widget
+
+
+def shape(node):
+    """The tree below ``node`` as nested ("H"|"V", [children]) and pane names."""
+    if isinstance(node, QSplitter):
+        kind = "H" if node.orientation() == H else "V"
+        return (kind, [shape(node.widget(i)) for i in range(node.count())])
+    return node.objectName()
+
+
+def splitters(node):
+    """Every splitter below and at ``node``, parents first."""
+    if not isinstance(node, QSplitter):
+        return []
+    return [node] + [s for i in range(node.count()) for s in splitters(node.widget(i))]
+
+
+def sizes(node):
+    """The sizes of every splitter, in the order of ``splitters``."""
+    return [s.sizes() for s in splitters(node)]
+
+
+def names(widgets):
+    return [w.objectName() if w is not None else None for w in widgets]
+
+
+def settle():
+    """Let Qt run the layout passes it has posted."""
+    for _ in range(3):
+        QApplication.processEvents()
+
+
+def assert_sizes_close(actual, expected, tolerance=1):
+    assert len(actual) == len(expected)
+    for got, want in zip(actual, expected):
+        assert len(got) == len(want) and all(abs(g - w) <= tolerance for g, w in zip(got, want)), (actual, expected)
+
+
+class Signals:
+    """Every emission of an area's three signals, in order."""
+
+    def __init__(self, area):
+        self.events = []
+        area.paneAdded.connect(lambda p: self.events.append(("added", p)))
+        area.paneRemoved.connect(lambda p: self.events.append(("removed", p)))
+        area.layoutChanged.connect(lambda: self.events.append(("layout",)))
+
+    def named(self):
+        return [(e[0],) + tuple(names(e[1:])) for e in self.events]
+
+    def clear(self):
+        self.events.clear()
+
+
+@pytest.fixture
+def make_area(qtbot):
+    """make_area(root, size=(800, 600), cls=PaneArea): a shown area."""
+
+    def make(root, size=(800, 600), cls=PaneArea):
+        area = cls(root)
+        qtbot.addWidget(area)
+        area.resize(*size)
+        area.show()
+        qtbot.waitExposed(area)
+        settle()
+        return area
+
+    return make
+
+
+@pytest.fixture
+def quad(make_area):
+    """[[a / b] | [c / d]]: a horizontal root of two vertical splitters."""
+    a, b, c, d = pane("a"), pane("b"), pane("c"), pane("d")
+    area = make_area(a)
+    area.splitRight(a, c)
+    area.splitDown(a, b)
+    area.splitDown(c, d)
+    settle()
+    assert shape(area._root) == ("H", [("V", ["a", "b"]), ("V", ["c", "d"])])
+    return area, a, b, c, d
