@@ -63,16 +63,17 @@ def assert_sizes_close(actual, expected, tolerance=1):
 
 
 class Signals:
-    """Every emission of an area's three signals, in order."""
+    """Every emission of an area's three signals, in order, with the name
+    that each pane had when it was announced."""
 
     def __init__(self, area):
         self.events = []
-        area.paneAdded.connect(lambda p: self.events.append(("added", p)))
-        area.paneRemoved.connect(lambda p: self.events.append(("removed", p)))
+        area.paneAdded.connect(lambda p: self.events.append(("added", p, names([p])[0])))
+        area.paneRemoved.connect(lambda p: self.events.append(("removed", p, names([p])[0])))
         area.layoutChanged.connect(lambda: self.events.append(("layout",)))
 
     def named(self):
-        return [(e[0],) + tuple(names(e[1:])) for e in self.events]
+        return [(e[0], e[2]) if len(e) > 1 else e for e in self.events]
 
     def clear(self):
         self.events.clear()
