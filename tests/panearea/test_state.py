@@ -310,11 +310,11 @@ def test_restore_into_an_area_with_other_panes(abc):
 def test_restore_emits_once_the_layout_stands(abc):
     area, signals = abc
     seen = []
-    area.layoutChanged.connect(lambda: seen.append((shape(area._root), [s.sizes() for s in splitters(area._root)])))
+    area.layoutChanged.connect(lambda: seen.append((shape(area._root), area.panes())))
     state = {"version": 1, "tree": split("vertical", [100, 496], leaf("c"),
                                          split("horizontal", [300, 496], leaf("b"), leaf("a")))}
     area.restoreState(state)
-    assert seen[0][0] == ("V", ["c", ("H", ["b", "a"])])
+    assert seen == [(("V", ["c", ("H", ["b", "a"])]), area.panes())]
     assert signals.named() == [("layout",)]
 
 
