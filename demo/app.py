@@ -1,34 +1,64 @@
-"""Pane tree demo.
+"""Pane area demo.
 
-Every pane is a coloured, numbered label that can be split to the right,
-left, bottom or top, or closed again:
+Every pane is a coloured, numbered label. Panes split, close, take the focus
+from their neighbours, even out and fill the window, from the keyboard (see
+SHORTCUTS, or ``python -m demo --help``) or from a pane's context menu.
 
-* from its context menu (right click), or
-* from the keyboard, acting on the focused pane: Ctrl+Alt+Right/Left/Down/Up
-  split it, Ctrl+W closes it.
-
-The last pane is never closed: the tree keeps its root.
+The layout (the tree of panes, their sizes and names) and the window size are
+saved at exit to ``layout.json`` in the user's configuration folder (Qt's
+QStandardPaths.AppConfigLocation) and restored at the next start;
+``--reset-layout`` starts with one pane instead. A file that cannot be read
+or restored gives a warning and the default layout.
 
 With no display (QT_QPA_PLATFORM=offscreen, or no DISPLAY/WAYLAND_DISPLAY on
 Linux), or when ``--screenshot PATH`` is given, the demo builds a few splits
 itself, renders the window offscreen, writes a PNG screenshot (default
 ``demo-screenshot.png`` in the current directory), prints its path and exits.
+That run neither reads nor writes the saved layout.
 """
 
 from __future__ import annotations
 
 import argparse
+import json
 import os
+import re
 import sys
 import time
 
-from PySide6.QtCore import Qt
+from PySide6.QtCore import QStandardPaths, Qt
 from PySide6.QtGui import QAction, QColor, QKeySequence
 from PySide6.QtWidgets import QApplication, QLabel, QMainWindow, QMenu, QSizePolicy
 
-from Orvex_Window.panetree import PaneTree
+from Orvex_Window.panearea import PaneArea
 
 DEFAULT_SCREENSHOT = "demo-screenshot.png"
+ORGANIZATION = "Orvex"
+APPLICATION = "pane-demo"
+LAYOUT_FILE = "layout.json"
+DEFAULT_SIZE = (1000, 640)
+
+CTRL_SHIFT = "Ctrl+Shift+"
+
+# Ctrl+Alt+Arrow switches workspaces in many desktop window managers (GNOME,
+# KDE, Xfce), Super+Arrow tiles windows: splits take Ctrl+Shift+Arrow.
+# (action, key sequence, what it does)
+SHORTCUTS = [
+    ("split right", CTRL_SHIFT + "Right", "split the focused pane, the new one to the right"),
+    ("split left", CTRL_SHIFT + "Left", "split the focused pane, the new one to the left"),
+    ("split down", CTRL_SHIFT + "Down", "split the focused pane, the new one below"),
+    ("split up", CTRL_SHIFT + "Up", "split the focused pane, the new one above"),
+    ("focus right", "Alt+Right", "move the focus to the pane on the right"),
+    ("focus left", "Alt+Left", "move the focus to the pane on the left"),
+    ("focus down", "Alt+Down", "move the focus to the pane below"),
+    ("focus up", "Alt+Up", "move the focus to the pane above"),
+    ("close", "Ctrl+W", "close the focused pane (the last one stays)"),
+    ("maximise", CTRL_SHIFT + "M", "let the focused pane fill the window, or show all panes again"),
+    ("equalise", CTRL_SHIFT + "E", "give the panes of every splitter even sizes"),
+]
+SHORTCUT_KEYS = {action: keys for action, keys, _ in SHORTCUTS}
+DIRECTIONS = ("right", "left", "down", "up")
+SPLIT_METHODS = {"right": "splitRight", "left": "splitLeft", "down": "splitDown", "up": "splitUp"}
 
 
 def headless() -> bool:
@@ -41,15 +71,48 @@ def headless() -> bool:
     return False
 
 
+def shortcutHelp() -> str:
+    lines = ["shortcuts (acting on the focused pane):"]
+    lines += ["  %-18s %s" % (keys, text) for _, keys, text in SHORTCUTS]
+    lines.append("  (right click on a pane for the same actions)")
+    return "\n".join(lines)
+
+
 def parseArgs(argv):
-    parser = argparse.ArgumentParser(prog="python -m demo", description="Pane tree demo.")
+    parser = argparse.ArgumentParser(
+        prog="python -m demo",
+        description="Pane area demo: split, close, navigate, maximise panes; the layout is kept between runs.",
+        epilog=shortcutHelp(),
+        formatter_class=argparse.RawDescriptionHelpFormatter,
+    )
     parser.add_argument(
         "--screenshot",
         metavar="PATH",
         help="render offscreen, write a PNG screenshot to PATH and exit "
         f"(the default without a display, to {DEFAULT_SCREENSHOT})",
     )
+    parser.add_argument(
+        "--reset-layout",
+        action="store_true",
+        help=f"start with one pane instead of the layout saved in {LAYOUT_FILE} (it is replaced at exit)",
+    )
     return parser.parse_args(argv)
+
+
+def configure(app):
+    """The names under which QStandardPaths finds the configuration folder."""
+    app.setOrganizationName(ORGANIZATION)
+    app.setApplicationName(APPLICATION)
+
+
+def layoutPath() -> str:
+    """layout.json in the user's configuration folder for this application."""
+    folder = QStandardPaths.writableLocation(QStandardPaths.StandardLocation.AppConfigLocation)
+    return os.path.join(folder, LAYOUT_FILE)
+
+
+def warn(message):
+    print("demo: warning: " + message, file=sys.stderr)
 
 
 def main(argv=None) -> int:
@@ -60,14 +123,15 @@ def main(argv=None) -> int:
         os.environ.setdefault("QT_QPA_PLATFORM", "offscreen")
 
     app = QApplication.instance() or QApplication(sys.argv[:1])
-    window = DemoWindow()
+    configure(app)
 
     if not screenshotMode:
+        window = DemoWindow(layoutFile=layoutPath(), resetLayout=args.reset_layout)
         window.show()
         return app.exec()
 
+    window = DemoWindow()
     path = os.path.abspath(args.screenshot or DEFAULT_SCREENSHOT)
-    window.resize(1000, 640)
     window.show()
     settle(app)
     buildSample(window, app)
@@ -89,7 +153,7 @@ def settle(app):
 
 def buildSample(window, app):
     """A few splits in each direction, laid out after every step."""
-    first = window.panes()[0]
+    first = window.area.panes()[0]
     second = window.split(first, "right")
     settle(app)
     third = window.split(second, "down")
@@ -110,22 +174,25 @@ def paneColour(number: int) -> QColor:
 
 
 class Pane(QLabel):
-    """One leaf of the tree: a coloured label showing its number."""
+    """One leaf of the tree: a coloured label showing its number. Its object
+    name ("pane7") is its key in the saved layout. Closing it deletes it; the
+    PaneArea then takes it out of the tree."""
 
-    def __init__(self, number: int):
+    def __init__(self, number: int, name: str | None = None):
         super().__init__()
         self.number = number
         colour = paneColour(number)
-        self.setObjectName(f"pane{number}")
+        self.setObjectName(name or f"pane{number}")
         self.setText(
             f"<div style='font-size:40pt; font-weight:bold'>{number}</div>"
-            "<div style='font-size:9pt'>right click or Ctrl+Alt+Arrow to split"
-            "<br>Ctrl+W to close</div>"
+            f"<div style='font-size:9pt'>{SHORTCUT_KEYS['split right']} etc. to split"
+            f"<br>Alt+Arrow to move, {SHORTCUT_KEYS['close']} to close</div>"
         )
         self.setAlignment(Qt.AlignmentFlag.AlignCenter)
         self.setWordWrap(True)
         self.setFocusPolicy(Qt.FocusPolicy.StrongFocus)
         self.setContextMenuPolicy(Qt.ContextMenuPolicy.CustomContextMenu)
+        self.setAttribute(Qt.WidgetAttribute.WA_DeleteOnClose)
         self.setMinimumSize(40, 30)
         self.setSizePolicy(QSizePolicy.Policy.Ignored, QSizePolicy.Policy.Ignored)
         self.setStyleSheet(
@@ -136,44 +203,40 @@ class Pane(QLabel):
 
 
 class DemoWindow(QMainWindow):
-    """Main window: a PaneTree as the central widget."""
+    """Main window: a PaneArea as the central widget.
 
-    # direction -> (PaneTree method, key)
-    SPLITS = {
-        "right": ("splitRight", Qt.Key.Key_Right),
-        "left": ("splitLeft", Qt.Key.Key_Left),
-        "down": ("splitDown", Qt.Key.Key_Down),
-        "up": ("splitUp", Qt.Key.Key_Up),
-    }
+    ``layoutFile``: where the layout is restored from at start and saved to
+    at close (None: neither). ``resetLayout``: start with one pane anyway.
+    """
 
-    def __init__(self):
+    def __init__(self, layoutFile: str | None = None, resetLayout: bool = False):
         super().__init__()
-        self.setWindowTitle("Pane tree demo")
+        self.setWindowTitle("Pane area demo")
+        self.layoutFile = layoutFile
         self._count = 0
         self._current = None
-        self._panes = []
-
-        first = self._newPane()
-        self.tree = PaneTree(first)
-        self.setCentralWidget(self.tree)
-        self._current = first
 
         self._actions = {}
-        for direction, (_, key) in self.SPLITS.items():
-            action = QAction(f"Split {direction}", self)
-            action.setShortcut(
-                QKeySequence(Qt.KeyboardModifier.ControlModifier | Qt.KeyboardModifier.AltModifier | key)
-            )
-            action.triggered.connect(lambda _=False, d=direction: self.split(self.currentPane(), d))
-            self.addAction(action)
-            self._actions[direction] = action
-        close = QAction("Close pane", self)
-        close.setShortcut(QKeySequence(Qt.KeyboardModifier.ControlModifier | Qt.Key.Key_W))
-        close.triggered.connect(lambda _=False: self.closePane(self.currentPane()))
-        self.addAction(close)
-        self._actions["close"] = close
+        for action, keys, text in SHORTCUTS:
+            qaction = QAction(action.capitalize(), self)
+            qaction.setShortcut(QKeySequence(keys))
+            qaction.setToolTip(text)
+            qaction.setShortcutContext(Qt.ShortcutContext.WindowShortcut)
+            self.addAction(qaction)
+            self._actions[action] = qaction
+        for direction in DIRECTIONS:
+            self._actions["split " + direction].triggered.connect(
+                lambda _=False, d=direction: self.split(self.currentPane(), d))
+            self._actions["focus " + direction].triggered.connect(
+                lambda _=False, d=direction: self.moveFocus(d))
+        self._actions["close"].triggered.connect(lambda _=False: self.closePane(self.currentPane()))
+        self._actions["maximise"].triggered.connect(lambda _=False: self.toggleMaximized(self.currentPane()))
+        self._actions["equalise"].triggered.connect(lambda _=False: self.equalise())
 
-        self.hint = QLabel("Ctrl+Alt+Arrow: split the focused pane    Ctrl+W: close it")
+        self.hint = QLabel(
+            f"{CTRL_SHIFT}Arrow split  ·  Alt+Arrow move  ·  {SHORTCUT_KEYS['close']} close  ·  "
+            f"{SHORTCUT_KEYS['maximise']} maximise  ·  {SHORTCUT_KEYS['equalise']} equalise"
+        )
         self.statusBar().addWidget(self.hint)
 
         # ---- status bar items -------------------------------------------
@@ -184,24 +247,53 @@ class DemoWindow(QMainWindow):
             self.statusBar().addPermanentWidget(item)
         # ------------------------------------------------------------------
 
-    # -- panes --
+        self._makeArea(self._newPane())
+        size = self.openingSize()
+        if layoutFile and not resetLayout and os.path.exists(layoutFile):
+            size = self.restoreLayout(layoutFile) or size
+        self.resize(*size)
+
+    # -- the area --
+
+    def _makeArea(self, first):
+        self.area = PaneArea(first)
+        self.area.paneAdded.connect(self._watch)
+        self.area.paneRemoved.connect(self._removed)
+        self.setCentralWidget(self.area)
+        self._watch(first)
+        self._current = first
+
+    def openingSize(self):
+        """The default size, wide enough for the whole status bar."""
+        self.statusBar().ensurePolished()
+        width = max(DEFAULT_SIZE[0], self.statusBar().sizeHint().width() + 24)
+        return width, DEFAULT_SIZE[1]
+
+    def _newPane(self, key: str | None = None):
+        number = None
+        match = re.fullmatch(r"pane(\d+)", key or "")
+        if match:
+            number = int(match.group(1))
+        self._count = max(self._count, number or 0) + (0 if number else 1)
+        return Pane(number or self._count, key)
+
+    def _watch(self, pane):
+        if isinstance(pane, Pane):
+            pane.customContextMenuRequested.connect(lambda pos, p=pane: self._showMenu(p, pos))
+            pane.installEventFilter(self)
+
+    def _removed(self, pane):
+        if pane is self._current:
+            self._current = None
 
     def panes(self):
-        """Panes currently in the tree, in creation order."""
-        return [pane for pane in self._panes if pane.parent() is not None]
-
-    def _newPane(self):
-        self._count += 1
-        pane = Pane(self._count)
-        pane.customContextMenuRequested.connect(lambda pos, p=pane: self._showMenu(p, pos))
-        pane.installEventFilter(self)
-        self._panes.append(pane)
-        return pane
+        """The panes, in the area's order."""
+        return self.area.panes()
 
     def currentPane(self):
         """The pane that has (or last had) the focus."""
-        if self._current is None or self._current.parent() is None:
-            panes = self.panes()
+        if self._current is None or self._current not in self.area.panes():
+            panes = self.area.panes()
             self._current = panes[0] if panes else None
         return self._current
 
@@ -214,42 +306,121 @@ class DemoWindow(QMainWindow):
             self._current = watched
         return super().eventFilter(watched, event)
 
+    # -- actions --
+
     def split(self, pane, direction):
         """Split ``pane`` towards ``direction`` with a new pane; returns the new pane."""
         if pane is None:
             return None
-        method = getattr(self.tree, self.SPLITS[direction][0])
         newPane = self._newPane()
-        method(pane, newPane)
+        getattr(self.area, SPLIT_METHODS[direction])(pane, newPane)
         self.focusPane(newPane)
         self.statusBar().showMessage(f"Split pane {pane.number} {direction}: pane {newPane.number}", 3000)
         return newPane
 
-    def closePane(self, pane):
-        """Take ``pane`` out of the tree. The last pane stays."""
+    def moveFocus(self, direction):
+        """Focus the pane beside the focused one, if there is one."""
+        pane = self.currentPane()
         if pane is None:
             return
-        if len(self.panes()) <= 1:
+        neighbour = self.area.neighbour(pane, direction)
+        if neighbour is not None:
+            self.focusPane(neighbour)
+
+    def successor(self, pane):
+        """The pane that takes ``pane``'s space when it closes: the nearest pane
+        of its sibling in the splitter that holds both."""
+        splitter = pane.parentWidget()
+        if splitter is None or splitter is self.area:
+            return None
+        index = splitter.indexOf(pane)
+        after = index == 0  # the sibling comes after the pane
+        horizontal = splitter.orientation() == Qt.Orientation.Horizontal
+        side = ("right" if after else "left") if horizontal else ("down" if after else "up")
+        return self.area.neighbour(pane, side)
+
+    def closePane(self, pane):
+        """Close ``pane``; the pane that takes its space gets the focus. The last pane stays."""
+        if pane is None:
+            return
+        if len(self.area.panes()) <= 1:
             self.statusBar().showMessage("The last pane stays", 3000)
             return
-        self.tree.take(pane)
-        self._panes.remove(pane)
-        pane.deleteLater()  # the tree only detaches it; the demo owns it
-        self._current = None
-        nextPane = self.currentPane()
+        self.area.setMaximized(None)
+        nextPane = self.successor(pane)
+        number = pane.number
+        pane.close()  # deletes it (WA_DeleteOnClose); the area takes it out
         if nextPane is not None:
             self.focusPane(nextPane)
-        self.statusBar().showMessage(f"Closed pane {pane.number}", 3000)
+        self.statusBar().showMessage(f"Closed pane {number}", 3000)
+
+    def toggleMaximized(self, pane):
+        if pane is None:
+            return
+        if self.area.maximizedPane() is None:
+            self.area.setMaximized(pane)
+            self.statusBar().showMessage(f"Pane {pane.number} fills the window", 3000)
+        else:
+            self.area.setMaximized(None)
+        self.focusPane(pane if pane.isVisible() else self.area.maximizedPane() or pane)
+
+    def equalise(self):
+        self.area.equalize()
+        self.statusBar().showMessage("Even sizes", 3000)
 
     def _showMenu(self, pane, pos):
         self.focusPane(pane)
         menu = QMenu(self)
-        for direction in ("right", "left", "down", "up"):
-            menu.addAction(self._actions[direction])
-        menu.addSeparator()
-        menu.addAction(self._actions["close"])
+        for action in ("split right", "split left", "split down", "split up", None, "maximise", "equalise", None,
+                       "close"):
+            if action is None:
+                menu.addSeparator()
+            else:
+                menu.addAction(self._actions[action])
         menu.exec(pane.mapToGlobal(pos))
         menu.deleteLater()
+
+    # -- the saved layout --
+
+    def restoreLayout(self, path):
+        """Restores the layout saved in ``path``; answers the saved window size.
+        Anything wrong with the file gives a warning and the default layout."""
+        try:
+            with open(path, encoding="utf-8") as f:
+                saved = json.load(f)
+            state, size = saved["layout"], saved["window"]
+            width, height = (int(v) for v in size)
+            if not (100 <= width <= 100000 and 100 <= height <= 100000):
+                raise ValueError(f"window size {width}x{height}")
+            taken = self.area.restoreState(state, factory=self._newPane)
+        except Exception as error:  # noqa: BLE001 - any damage means the default layout
+            warn(f"could not restore the layout from {path} ({type(error).__name__}: {error}); "
+                 "starting with the default layout")
+            self.statusBar().showMessage("The saved layout could not be restored", 5000)
+            self._count = 0  # a new area, whatever a failed restore left
+            self._makeArea(self._newPane())
+            return None
+        for pane in taken:
+            pane.deleteLater()
+        self._current = self.area.panes()[0]
+        return width, height
+
+    def saveLayout(self, path):
+        """Writes the layout and the window size to ``path`` (atomically)."""
+        data = {"window": [self.width(), self.height()], "layout": self.area.saveState()}
+        os.makedirs(os.path.dirname(path) or ".", exist_ok=True)
+        temporary = path + ".tmp"
+        with open(temporary, "w", encoding="utf-8") as f:
+            json.dump(data, f, indent=1)
+        os.replace(temporary, path)
+
+    def closeEvent(self, event):
+        if self.layoutFile:
+            try:
+                self.saveLayout(self.layoutFile)
+            except (OSError, ValueError) as error:
+                warn(f"could not save the layout to {self.layoutFile}: {error}")
+        super().closeEvent(event)
 
 
 def makeStatusItems():

@@ -57,6 +57,9 @@ Name n_objectName{"objectName"};
 Name n_isHidden{"isHidden"};
 Name n_isVisibleTo{"isVisibleTo"};
 Name n_isAncestorOf{"isAncestorOf"};
+Name n_focusWidget{"focusWidget"};
+Name n_hasFocus{"hasFocus"};
+Name n_setFocus{"setFocus"};
 Name n_hide{"hide"};
 Name n_show{"show"};
 Name n_parent{"parent"};
@@ -266,6 +269,26 @@ void announce(PyObject* self, const std::vector<Ref>& after, bool layoutChanged)
     for (const Ref& p : added) emitSignal(self, n_paneAdded, p);
     if (layoutChanged || !removed.empty() || !added.empty()) emitSignal(self, n_layoutChanged);
 }
+
+// Qt clears the focus of a widget that moves to another parent, so a pane
+// that a split or take moves (a promoted sibling, a split target) would lose
+// it. An operation notes the focused widget first and gives the focus back
+// to it afterwards if it is still in the area.
+class KeepFocus {
+public:
+    explicit KeepFocus(PyObject* self) : self_(self) {
+        Ref w = callMethod(self, n_focusWidget);
+        if (w.get() != Py_None && truth(callMethod(w, n_hasFocus))) focused_ = std::move(w);
+    }
+    void restore() {
+        if (focused_ && truth(callMethod(self_, n_isAncestorOf, focused_)) && !truth(callMethod(focused_, n_hasFocus)))
+            callMethod(focused_, n_setFocus);
+    }
+
+private:
+    PyObject* self_;
+    Ref focused_;
+};
 
 // --- maximising ------------------------------------------------------------------
 
@@ -773,6 +796,7 @@ Ref restoreState(Call& c, PyObject* const* a) {
     // 3. The rebuild, with the area's own split and take methods; it
     //    announces nothing until it is done.
     std::vector<Ref> tookOut;
+    KeepFocus focus(self);
     {
         Quiet quiet(self);
         c.at(174);
@@ -843,6 +867,7 @@ Ref restoreState(Call& c, PyObject* const* a) {
         }
     }
     c.at(221);
+    focus.restore();
     announce(self, adopt(self).panes, true);
     return toList(tookOut);
 }
@@ -925,14 +950,17 @@ Ref take(Call& c, PyObject* const* a) {
     PyObject *self = a[0], *target = a[1];
     const bool outer = !isQuiet(self);
     c.at(292);
-    if (outer && getAttr(self, n_maximized).get() != Py_None && isBelowRoot(self, target)) unmaximize(self);
+    if (!outer) return callSuper(c, super_, self, n_take, nullptr, target);
+    KeepFocus focus(self);
+    if (getAttr(self, n_maximized).get() != Py_None && isBelowRoot(self, target)) unmaximize(self);
     {
         Quiet quiet(self);
         c.at(295);
         callSuper(c, super_, self, n_take, nullptr, target);
     }
     c.at(297);
-    if (outer) announce(self, adopt(self).panes, false);
+    focus.restore();
+    announce(self, adopt(self).panes, false);
     return none();
 }
 
@@ -940,14 +968,18 @@ Ref insertSplitter(Call& c, PyObject* const* a) {
     PyObject *self = a[0], *orientation = a[1], *target = a[2], *sibling = a[3], *before = a[4];
     const bool outer = !isQuiet(self);
     c.at(305);
-    if (outer && getAttr(self, n_maximized).get() != Py_None && isInTree(self, target)) unmaximize(self);
+    if (!outer)
+        return callSuper(c, super_, self, n_insertSplitter, constants().beforeKw, orientation, target, sibling, before);
+    KeepFocus focus(self);
+    if (getAttr(self, n_maximized).get() != Py_None && isInTree(self, target)) unmaximize(self);
     {
         Quiet quiet(self);
         c.at(308);
         callSuper(c, super_, self, n_insertSplitter, constants().beforeKw, orientation, target, sibling, before);
     }
     c.at(310);
-    if (outer) announce(self, adopt(self).panes, true);
+    focus.restore();
+    announce(self, adopt(self).panes, true);
     return none();
 }
 
@@ -973,6 +1005,7 @@ void scheduleCollapse(PyObject* self) {
 // that kept their number of children their sizes back, so that a promoted
 // child takes over its splitter's space as take would have it.
 void collapseOrphans(PyObject* self) {
+    KeepFocus focus(self);
     unmaximize(self);
     std::vector<std::pair<Ref, Ref>> sizes;
     for (Ref& s : walkArea(self).splitters) {
@@ -987,6 +1020,7 @@ void collapseOrphans(PyObject* self) {
     Tree after = adopt(self);
     for (const auto& [s, sz] : sizes)
         if (contains(after.splitters, s) && childCount(s) == PyList_GET_SIZE(sz.get())) callMethod(s, n_setSizes, sz);
+    focus.restore();
     announce(self, after.panes, false);
 }
 

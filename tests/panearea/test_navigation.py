@@ -268,3 +268,32 @@ def test_unshown_area_works_too(qtbot):
     assert area.saveState()["tree"]["children"] == [{"pane": "a"}, {"pane": "b"}]
     assert area.neighbour(b, "up") in (a, None)  # geometry is Qt's guess until shown
     assert shape(area._root) == ("V", ["a", "b"])
+
+
+# -- focus ---------------------------------------------------------------------------------
+
+
+@pytest.mark.parametrize(
+    "operation",
+    ["split the focused pane", "take its sibling", "restore a layout that moves it", "delete its sibling"],
+)
+def test_the_focused_pane_keeps_the_focus(quad, qtbot, operation):
+    import shiboken6
+
+    area, a, b, c, d = quad
+    qtbot.waitActive(area)
+    a.setFocusPolicy(a.focusPolicy().StrongFocus)
+    a.setFocus()
+    qtbot.waitUntil(a.hasFocus)
+    if operation == "split the focused pane":
+        area.splitDown(a, pane("n"))
+    elif operation == "take its sibling":
+        area.take(b)  # a is promoted into the place of [a / b]
+    elif operation == "restore a layout that moves it":
+        area.restoreState({"version": 1, "tree": {"orientation": "vertical", "sizes": [1, 1],
+                                                  "children": [{"pane": "d"}, {"pane": "a"}]}})
+    else:
+        shiboken6.delete(b)
+        qtbot.waitUntil(lambda: area._root.widget(0) is a)
+    settle()
+    assert a.hasFocus()

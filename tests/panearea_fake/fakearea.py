@@ -1,7 +1,7 @@
 """What PaneArea needs of the binding beyond PaneTree, on the recording fake.
 
 Adds to the fake ``Melko`` of tests/fake (fakemelko) the few calls that
-PaneArea makes (object names, event filters, visibility, orientation,
+PaneArea makes (object names, event filters, visibility, focus, orientation,
 childrenCollapsible), ``QEvent`` and ``Signal``, all recorded in the same
 call log: a signal's emission is logged as ``("emit", area, signal name,
 args...)``.
@@ -42,6 +42,8 @@ QWidget.isHidden = _recorded("isHidden", lambda self: self.fk_hidden)
 QWidget.hide = _recorded("hide", lambda self: _set_hidden(True)(self))
 QWidget.show = _recorded("show", lambda self: _set_hidden(False)(self))
 QWidget.parent = _recorded("parent", lambda self: self.fk_parent)
+QWidget.focusWidget = _recorded("focusWidget", lambda self: None)  # nothing has the focus
+QWidget.hasFocus = _recorded("hasFocus", lambda self: False)
 QSplitter.setChildrenCollapsible = _recorded("setChildrenCollapsible", lambda self, on: None)
 QSplitter.orientation = _recorded("orientation", lambda self: self.fk_orientation)
 

@@ -9,19 +9,15 @@ import gc
 import os
 import subprocess
 import sys
-from pathlib import Path
 
 import pytest
 import shiboken6
 from hypothesis import HealthCheck, given, settings
 from hypothesis import strategies as st
-from PySide6.QtGui import QImage
 from PySide6.QtWidgets import QLabel
 
 from Melko import QSplitter, QWidget, Qt
 from Orvex_Window.panetree import PaneTree
-
-ROOT = Path(__file__).resolve().parents[2]
 
 H = Qt.Orientation.Horizontal
 V = Qt.Orientation.Vertical
@@ -524,76 +520,6 @@ def test_splits_and_takes_keep_the_tree_sound(qapp, operations):
     # No widget was ever destroyed; those taken out are parentless.
     assert all(shiboken6.isValid(w) for w in made)
     assert all(w.parent() is None for w in made if not any(w is s for s in shown))
-
-
-# -- the demo --------------------------------------------------------------
-
-
-def run_demo(args, cwd):
-    """Run ``python -m demo`` offscreen. The project root goes last on the path
-    (and -P keeps the working directory off it), so that the installed
-    Orvex_Window is found before the source directory of the same name."""
-    env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
-    bootstrap = (
-        "import runpy, sys; sys.path.append(sys.argv.pop(1)); runpy.run_module('demo', run_name='__main__', alter_sys=True)"
-    )
-    return subprocess.run(
-        [sys.executable, "-P", "-c", bootstrap, str(ROOT), *args],
-        cwd=cwd,
-        env=env,
-        capture_output=True,
-        text=True,
-        timeout=120,
-    )
-
-
-@pytest.mark.parametrize("explicit", [True, False])
-def test_demo_writes_screenshot_offscreen(tmp_path, explicit):
-    if explicit:
-        path = tmp_path / "shots" / "window.png"
-        path.parent.mkdir()
-        result = run_demo(["--screenshot", str(path)], cwd=ROOT)
-    else:
-        path = tmp_path / "demo-screenshot.png"
-        result = run_demo([], cwd=tmp_path)
-
-    assert result.returncode == 0, result.stderr
-    assert result.stdout.strip().splitlines()[-1] == str(path)
-    image = QImage(str(path))
-    assert not image.isNull()
-    assert image.width() >= 800 and image.height() >= 500
-    # Several panes in several colours, not a blank window.
-    colours = {image.pixel(x, y) for x in range(0, image.width(), 50) for y in range(0, image.height(), 50)}
-    assert len(colours) >= 5
-
-
-def test_demo_shortcuts_split_and_close_focused_pane(qtbot):
-    if str(ROOT) not in sys.path:
-        sys.path.append(str(ROOT))
-    from demo.app import DemoWindow
-
-    window = DemoWindow()
-    qtbot.addWidget(window)
-    window.resize(800, 500)
-    window.show()
-    qtbot.waitActive(window)
-    first = window.panes()[0]
-    window.focusPane(first)
-    qtbot.waitUntil(first.hasFocus)
-
-    ctrl_alt = Qt.KeyboardModifier.ControlModifier | Qt.KeyboardModifier.AltModifier
-    qtbot.keyClick(first, Qt.Key.Key_Down, ctrl_alt)
-    assert len(window.panes()) == 2
-    second = window.panes()[1]
-    assert shape(window.tree._root) == ("V", [first.objectName(), second.objectName()])
-    qtbot.waitUntil(second.hasFocus)
-
-    qtbot.keyClick(second, Qt.Key.Key_W, Qt.KeyboardModifier.ControlModifier)
-    assert window.panes() == [first]
-    assert window.tree._root is first
-
-    qtbot.keyClick(first, Qt.Key.Key_W, Qt.KeyboardModifier.ControlModifier)  # the last pane stays
-    assert window.panes() == [first] and window.tree._root is first
 
 
 # -- panes are never lost ---------------------------------------------------

@@ -1,0 +1,260 @@
+"""The demo: screenshot without a display, the layout kept between runs,
+keyboard navigation, and the shortcuts it documents."""
+
+import json
+import os
+import subprocess
+import sys
+
+import pytest
+import shiboken6
+from conftest import ROOT
+from PySide6.QtCore import QEvent, Qt
+from PySide6.QtGui import QImage, QKeySequence
+from PySide6.QtWidgets import QApplication
+
+from demo import app as demo
+from Melko import QSplitter
+
+
+def run_demo(args, cwd, **env):
+    """``python -m demo`` offscreen, in a process of its own."""
+    bootstrap = (
+        "import runpy, sys; sys.path.append(sys.argv.pop(1)); "
+        "runpy.run_module('demo', run_name='__main__', alter_sys=True)"
+    )
+    return subprocess.run(
+        [sys.executable, "-P", "-c", bootstrap, str(ROOT), *args],
+        cwd=cwd,
+        env=dict(os.environ, QT_QPA_PLATFORM="offscreen", **env),
+        capture_output=True,
+        text=True,
+        timeout=120,
+    )
+
+
+def shape(node):
+    if isinstance(node, QSplitter):
+        kind = "H" if node.orientation() == Qt.Orientation.Horizontal else "V"
+        return (kind, [shape(node.widget(i)) for i in range(node.count())])
+    return node.objectName()
+
+
+def settle():
+    for _ in range(3):
+        QApplication.processEvents()
+
+
+def flush_deletes():
+    QApplication.sendPostedEvents(None, QEvent.Type.DeferredDelete.value)
+    settle()
+
+
+@pytest.fixture
+def make_window(qtbot):
+    def make(layoutFile=None, resetLayout=False):
+        window = demo.DemoWindow(layoutFile=str(layoutFile) if layoutFile else None, resetLayout=resetLayout)
+        qtbot.addWidget(window)
+        window.show()
+        qtbot.waitExposed(window)
+        settle()
+        return window
+
+    return make
+
+
+def press(qtbot, window, keys):
+    """Types the key sequence ``keys`` (as the demo writes them) into the focused pane."""
+    combo = QKeySequence(keys)[0]
+    qtbot.keyClick(window.currentPane(), combo.key(), combo.keyboardModifiers())
+    settle()
+
+
+# -- screenshot --------------------------------------------------------------------
+
+
+@pytest.mark.parametrize("explicit", [True, False])
+def test_screenshot_without_a_display(tmp_path, explicit):
+    if explicit:
+        path = tmp_path / "shots" / "window.png"
+        path.parent.mkdir()
+        result = run_demo(["--screenshot", str(path)], cwd=ROOT, XDG_CONFIG_HOME=str(tmp_path / "config"))
+    else:
+        path = tmp_path / "demo-screenshot.png"
+        result = run_demo([], cwd=tmp_path, XDG_CONFIG_HOME=str(tmp_path / "config"))
+
+    assert result.returncode == 0, result.stderr
+    assert result.stdout.strip().splitlines()[-1] == str(path)
+    image = QImage(str(path))
+    assert not image.isNull() and image.width() >= 1000 and image.height() >= 600
+    colours = {image.pixel(x, y) for x in range(0, image.width(), 50) for y in range(0, image.height(), 50)}
+    assert len(colours) >= 5  # several panes, not a blank window
+    assert not (tmp_path / "config").exists()  # the screenshot run keeps no layout
+
+
+def test_help_lists_every_shortcut(tmp_path):
+    result = run_demo(["--help"], cwd=tmp_path)
+    assert result.returncode == 0
+    for _, keys, text in demo.SHORTCUTS:
+        assert f"{keys} " in result.stdout and text in result.stdout
+    assert "--reset-layout" in result.stdout
+
+
+def test_shortcuts_are_none_that_window_managers_take():
+    sequences = [QKeySequence(keys) for _, keys, _ in demo.SHORTCUTS]
+    ctrl_alt = Qt.KeyboardModifier.ControlModifier | Qt.KeyboardModifier.AltModifier
+    for sequence in sequences:
+        modifiers = sequence[0].keyboardModifiers()
+        assert modifiers & ctrl_alt != ctrl_alt  # workspace switching
+        assert not modifiers & Qt.KeyboardModifier.MetaModifier  # window tiling
+    assert len({s.toString() for s in sequences}) == len(sequences)
+
+
+# -- the saved layout ---------------------------------------------------------------
+
+
+def test_layout_file_is_in_the_configuration_folder(monkeypatch, tmp_path, qapp):
+    monkeypatch.setenv("XDG_CONFIG_HOME", str(tmp_path))
+    demo.configure(qapp)
+    assert demo.layoutPath() == str(tmp_path / demo.ORGANIZATION / demo.APPLICATION / "layout.json")
+
+
+def test_layout_is_saved_at_exit_and_restored(make_window, tmp_path):
+    path = tmp_path / "cfg" / "layout.json"
+    window = make_window(path)
+    first = window.currentPane()
+    second = window.split(first, "right")
+    third = window.split(second, "down")
+    settle()
+    window.area._root.setSizes([300, sum(window.area._root.sizes()) - 300])
+    settle()
+    saved_shape, saved_sizes = shape(window.area._root), window.area._root.sizes()
+    window.close()
+    assert json.loads(path.read_text())["layout"] == window.area.saveState()
+
+    again = make_window(path)
+    assert shape(again.area._root) == saved_shape == ("H", ["pane1", ("V", ["pane2", "pane3"])])
+    assert all(abs(a - b) <= 1 for a, b in zip(again.area._root.sizes(), saved_sizes))
+    assert (again.width(), again.height()) == (window.width(), window.height())
+    # New panes go on numbering after the restored ones.
+    assert again.split(again.area.panes()[0], "down").objectName() == "pane4"
+    assert third.objectName() == "pane3"
+
+
+def test_reset_layout_starts_with_one_pane(make_window, tmp_path):
+    path = tmp_path / "layout.json"
+    window = make_window(path)
+    window.split(window.currentPane(), "right")
+    window.close()
+    fresh = make_window(path, resetLayout=True)
+    assert len(fresh.area.panes()) == 1
+    fresh.close()
+    assert json.loads(path.read_text())["layout"]["tree"] == {"pane": "pane1"}
+
+
+DAMAGED = {
+    "not JSON": "{\"window\": [",
+    "empty": "",
+    "a list": "[]",
+    "no layout": json.dumps({"window": [800, 600]}),
+    "a refused state": json.dumps({"window": [800, 600], "layout": {"version": 9, "tree": {"pane": "pane1"}}}),
+    "a bad window size": json.dumps({"window": ["wide", 600], "layout": {"version": 1, "tree": {"pane": "x"}}}),
+    "a tiny window": json.dumps({"window": [1, 1], "layout": {"version": 1, "tree": {"pane": "x"}}}),
+    "bytes": b"\xff\xfe\x00garbage",
+}
+
+
+@pytest.mark.parametrize("content", DAMAGED.values(), ids=DAMAGED.keys())
+def test_damaged_layout_file_gives_a_warning_and_the_default(make_window, tmp_path, capsys, content):
+    path = tmp_path / "layout.json"
+    if isinstance(content, bytes):
+        path.write_bytes(content)
+    else:
+        path.write_text(content)
+    window = make_window(path)
+    assert "demo: warning: could not restore the layout from %s" % path in capsys.readouterr().err
+    assert [p.objectName() for p in window.area.panes()] == ["pane1"]
+    assert window.width() >= demo.DEFAULT_SIZE[0]
+    window.split(window.currentPane(), "down")  # and it works
+    window.close()
+    assert len(json.loads(path.read_text())["layout"]["tree"]["children"]) == 2
+
+
+def test_status_bar_text_fits(make_window):
+    window = make_window()
+    assert window.width() >= window.statusBar().sizeHint().width()
+    assert window.hint.width() >= window.hint.sizeHint().width()
+
+
+# -- keyboard ------------------------------------------------------------------------
+
+
+@pytest.fixture
+def grid(make_window, qtbot):
+    """[[pane1 / pane3] | [pane2 / pane4]], pane1 focused."""
+    window = make_window()
+    first = window.currentPane()
+    second = window.split(first, "right")
+    window.split(first, "down")
+    window.split(second, "down")
+    window.area.equalize()
+    settle()
+    qtbot.waitActive(window)
+    window.focusPane(first)
+    qtbot.waitUntil(first.hasFocus)
+    assert shape(window.area._root) == ("H", [("V", ["pane1", "pane3"]), ("V", ["pane2", "pane4"])])
+    return window
+
+
+def test_alt_arrow_moves_the_focus_to_the_neighbour(grid, qtbot):
+    route = [("Alt+Right", "pane2"), ("Alt+Down", "pane4"), ("Alt+Down", "pane4"), ("Alt+Left", "pane3"),
+             ("Alt+Up", "pane1"), ("Alt+Left", "pane1")]
+    for keys, expected in route:
+        press(qtbot, grid, keys)
+        qtbot.waitUntil(lambda: QApplication.focusWidget().objectName() == expected)
+
+
+def test_split_close_and_focus_to_the_pane_that_took_the_space(grid, qtbot):
+    press(qtbot, grid, "Ctrl+Shift+Right")
+    new = grid.currentPane()
+    assert new.objectName() == "pane5" and new.hasFocus()
+    assert shape(grid.area._root)[1][0] == ("V", [("H", ["pane1", "pane5"]), "pane3"])
+
+    press(qtbot, grid, "Ctrl+W")
+    flush_deletes()
+    assert not shiboken6.isValid(new)
+    qtbot.waitUntil(lambda: QApplication.focusWidget().objectName() == "pane1")
+
+    # pane3 closes: pane1 takes its space and keeps the focus; then pane2's
+    # closing hands the focus to pane4 below it.
+    grid.focusPane(grid.findChild(demo.Pane, "pane3"))
+    press(qtbot, grid, "Ctrl+W")
+    flush_deletes()
+    qtbot.waitUntil(lambda: QApplication.focusWidget().objectName() == "pane1")
+    grid.focusPane(grid.findChild(demo.Pane, "pane2"))
+    press(qtbot, grid, "Ctrl+W")
+    flush_deletes()
+    qtbot.waitUntil(lambda: QApplication.focusWidget().objectName() == "pane4")
+    assert shape(grid.area._root) == ("H", ["pane1", "pane4"])
+
+
+def test_the_last_pane_stays(make_window, qtbot):
+    window = make_window()
+    only = window.currentPane()
+    window.focusPane(only)
+    press(qtbot, window, "Ctrl+W")
+    flush_deletes()
+    assert window.area.panes() == [only] and shiboken6.isValid(only)
+
+
+def test_maximise_and_equalise_from_the_keyboard(grid, qtbot):
+    grid.area._root.setSizes([100, sum(grid.area._root.sizes()) - 100])
+    settle()
+    press(qtbot, grid, "Ctrl+Shift+M")
+    assert grid.area.maximizedPane() is grid.currentPane()
+    assert [p.objectName() for p in grid.area.panes() if p.isVisible()] == ["pane1"]
+    press(qtbot, grid, "Ctrl+Shift+M")
+    assert grid.area.maximizedPane() is None
+    press(qtbot, grid, "Ctrl+Shift+E")
+    left, right = grid.area._root.sizes()
+    assert abs(left - right) <= 1
