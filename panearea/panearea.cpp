@@ -35,6 +35,7 @@ Name n_splitDown{"splitDown"};
 Name n_init{"__init__"};
 // PaneArea's own state.
 Name n_knownPanes{"_knownPanes"};
+Name n_watched{"_watched"};
 Name n_maximized{"_maximized"};
 Name n_maximizeHidden{"_maximizeHidden"};
 Name n_maximizeSizes{"_maximizeSizes"};
@@ -226,16 +227,39 @@ private:
 
 // --- adopting the tree and announcing changes ------------------------------------
 
+// Identity set of the items of a sequence attribute of the area; empty while
+// the attribute is not set yet (a _refresh from within PaneTree.__init__).
+std::unordered_set<PyObject*> identities(PyObject* self, PyObject* name, Ref& keepAlive) {
+    Ref value;
+    if (!check(_PyObject_LookupAttr(self, name, value.out()))) value = check(PyList_New(0));
+    keepAlive = check(PySequence_Fast(value, "the area's lists must be sequences"));
+    std::unordered_set<PyObject*> set;
+    Py_ssize_t n = PySequence_Fast_GET_SIZE(keepAlive.get());
+    PyObject** items = PySequence_Fast_ITEMS(keepAlive.get());
+    for (Py_ssize_t i = 0; i < n; ++i) set.insert(items[i]);
+    return set;
+}
+
 // Every splitter of the area keeps its panes above zero size, and the area
-// watches every pane and splitter for deletion (eventFilter). Installing a
-// filter twice keeps one. Answers the walk.
+// watches every pane and splitter for deletion (eventFilter). `_watched`
+// holds the widgets of the tree that are set up so, as of the last walk:
+// only new ones are set up, and one that left the tree and comes back is
+// set up again. Answers the walk.
 Tree adopt(PyObject* self) {
     Tree tree = walkArea(self);
+    Ref watchedList;
+    std::unordered_set<PyObject*> watched = identities(self, n_watched, watchedList);
     for (const Ref& s : tree.splitters) {
+        if (watched.count(s.get())) continue;
         callMethod(s, n_setChildrenCollapsible, Py_False);
         callMethod(s, n_installEventFilter, self);
     }
-    for (const Ref& p : tree.panes) callMethod(p, n_installEventFilter, self);
+    for (const Ref& p : tree.panes)
+        if (!watched.count(p.get())) callMethod(p, n_installEventFilter, self);
+    Ref now = check(PyList_New(0));
+    for (const Ref& s : tree.splitters) check(PyList_Append(now, s));
+    for (const Ref& p : tree.panes) check(PyList_Append(now, p));
+    setAttr(self, n_watched, now);
     return tree;
 }
 
@@ -251,12 +275,10 @@ void emitSignal(PyObject* self, PyObject* name, PyObject* arg = nullptr) {
 // before, remembers the new ones, then emits paneRemoved and paneAdded for
 // the difference and layoutChanged once.
 void announce(PyObject* self, const std::vector<Ref>& after, bool layoutChanged) {
-    Ref known = getAttr(self, n_knownPanes);
-    Ref before = check(PySequence_Fast(known, "_knownPanes must be a sequence"));
-    std::unordered_set<PyObject*> wasThere, isThere;
+    Ref before;
+    std::unordered_set<PyObject*> wasThere = identities(self, n_knownPanes, before), isThere;
     Py_ssize_t n = PySequence_Fast_GET_SIZE(before.get());
     PyObject** items = PySequence_Fast_ITEMS(before.get());
-    for (Py_ssize_t i = 0; i < n; ++i) wasThere.insert(items[i]);
     for (const Ref& p : after) isThere.insert(p.get());
     std::vector<Ref> removed, added;
     for (Py_ssize_t i = 0; i < n; ++i)
@@ -573,6 +595,7 @@ Ref init(Call& c, PyObject* const* a) {
     setAttr(self, n_maximizeSizes, check(PyList_New(0)));
     c.at(33);
     setAttr(self, n_collapseTimer, constants().zero);
+    setAttr(self, n_watched, check(PyList_New(0)));
     c.at(34);
     setAttr(self, n_knownPanes, toList(adopt(self).panes));
     return none();
@@ -822,8 +845,19 @@ Ref restoreState(Call& c, PyObject* const* a) {
             taken.push_back(std::move(other));
         }
 
+        // The panes still inside what was taken leave it first: a split
+        // searches the whole tree for a sibling that sits in a splitter.
+        c.at(192);
+        for (const StateNode& n : nodes) {
+            if (!n.leaf || n.widget.get() == first) continue;
+            Ref parent = callMethod(n.widget, n_parent);
+            if (parent.get() != Py_None && isSplitter(parent)) callMethod(n.widget, n_setParent, Py_None);
+        }
+
         // Each splitter of the state splits its first pane with the first
         // pane of its second child; the two children then grow in place.
+        // The second child grows first: while it does, the first is still a
+        // single pane, which the lookup from the root passes at once.
         std::vector<int> stack{0};
         while (!stack.empty()) {
             const StateNode& n = nodes[stack.back()];
@@ -833,8 +867,8 @@ Ref restoreState(Call& c, PyObject* const* a) {
             PyObject* target = nodes[firstLeaf(nodes, n.child[0])].widget.get();
             PyObject* sibling = nodes[firstLeaf(nodes, n.child[1])].widget.get();
             callMethod(self, n.horizontal ? n_splitRight : n_splitDown, target, sibling);
-            stack.push_back(n.child[1]);
             stack.push_back(n.child[0]);
+            stack.push_back(n.child[1]);
         }
 
         // The sizes, from the root down, on the tree as built.
