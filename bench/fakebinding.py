@@ -81,6 +81,22 @@ class QWidget:
     def layout(self):
         return None
 
+    # Never shown: a split divides by weights, as before a window is laid out.
+    isVisible = _noop
+
+    # What PaneArea asks beyond PaneTree: names as keys, and calls whose
+    # effect no benchmark looks at (event filters, collapsibility, focus).
+    _name = ""
+
+    def objectName(self):
+        return self._name
+
+    def setObjectName(self, name):
+        self._name = name
+
+    installEventFilter = _noop
+    focusWidget = _noop  # nothing has the focus
+
     def setLayout(self, layout):
         self._layout = layout
         # Answered by a C call from now on: no Python frame per `layout()`.
@@ -131,6 +147,34 @@ class QSplitter(QWidget):
 
     def sizes(self):
         return [100] * len(self._list)
+
+    def orientation(self):
+        return self._orientation
+
+    setChildrenCollapsible = _noop
+
+
+class _BoundSignal:
+    __slots__ = ()
+    emit = _noop
+
+
+class Signal:
+    """A class attribute whose emission costs a C no-op."""
+
+    _bound = _BoundSignal()
+
+    def __init__(self, *types):
+        pass
+
+    def __get__(self, instance, owner=None):
+        return self if instance is None else self._bound
+
+
+class QEvent:
+    class Type:
+        ChildRemoved = 71
+        DeferredDelete = 52
 
 
 class QHBox(list):
@@ -193,7 +237,7 @@ def install():
     module = types.ModuleType("Melko", __doc__)
     module.__bench_fake__ = True
     for name in ("Qt", "QWidget", "QSplitter", "QHBox", "QTimerEvent", "QToolButton", "QPluginWidget",
-                 "QIcon", "QSize", "QLabel", "MARGIN_SMALL"):
+                 "QIcon", "QSize", "QLabel", "MARGIN_SMALL", "QEvent", "Signal"):
         setattr(module, name, globals()[name])
     sys.modules["Melko"] = module
     return module

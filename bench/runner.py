@@ -70,7 +70,7 @@ def build_identity():
     ident = {}
     spec = importlib.util.find_spec("Orvex_Window")
     folder = os.path.dirname(spec.origin) if spec and spec.origin else None
-    for short in ("panetree", "infoline"):
+    for short in ("panetree", "infoline", "panearea"):
         files = [f for f in os.listdir(folder) if f.startswith(short + ".") and f.endswith(".so")] if folder else []
         if files:
             path = os.path.join(folder, files[0])
@@ -80,7 +80,8 @@ def build_identity():
             ident[short] = "%s (sha256 %s, installed %s)" % (files[0], digest, stamp)
     try:
         head = subprocess.run(["git", "-C", ROOT, "log", "-1", "--format=%h %s"], capture_output=True, text=True)
-        dirty = subprocess.run(["git", "-C", ROOT, "status", "--porcelain", "--", "frame", "panetree", "infoline"],
+        dirty = subprocess.run(["git", "-C", ROOT, "status", "--porcelain", "--", "frame", "panetree", "infoline",
+                                "panearea"],
                                capture_output=True, text=True)
         ident["commit"] = head.stdout.strip() + (" (C++ sources modified)" if dirty.stdout.strip() else "")
     except OSError:
@@ -171,6 +172,20 @@ def print_trees(rep, binding, trees):
             per_pane = ", ".join("%s/pane at %d" % (fmt_ns(v / n), n) for n, v in points)
             rep("  lookup %-8s slope %.2f (log-log, %d..%d panes); %s" % (
                 impl, slope(points), big[0], big[-1], per_pane))
+    rep()
+
+
+def print_states(rep, results):
+    bindings = [b for b in ("fake", "real") if "states" in results.get(b, {})]
+    if not bindings:
+        return
+    rep("Saved layouts (PaneArea, compiled only): balanced tree, every pane re-used by the restore")
+    rep("  %-7s %6s | %12s %12s" % ("binding", "panes", "saveState", "restoreState"))
+    for binding in bindings:
+        states = results[binding]["states"]
+        for n in sorted(int(k) for k in states["save"]):
+            rep("  %-7s %6d | %12s %12s" % (binding, n, fmt_ns(states["save"][str(n)]),
+                                            fmt_ns(states["restore"][str(n)])))
     rep()
 
 
@@ -308,7 +323,7 @@ def main(argv):
         print("bench: import time, %s binding, %d processes ..." % (binding, samples), file=sys.stderr, flush=True)
         imports[binding] = import_times(binding, samples, pyc_dir)
     after = build_identity()
-    if any(after.get(k) != identity.get(k) for k in ("panetree", "infoline")):
+    if any(after.get(k) != identity.get(k) for k in ("panetree", "infoline", "panearea")):
         identity["WARNING"] = "the installed compiled modules changed during the run: run it again"
 
     rep = Report()
@@ -330,6 +345,7 @@ def main(argv):
     rep()
     for binding, res in results.items():
         print_trees(rep, binding, res["trees"])
+    print_states(rep, results)
     print_imports(rep, imports, samples)
     verdicts = evaluate(rep, results) if "fake" in results else []
     rep()

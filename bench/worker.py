@@ -351,6 +351,66 @@ def run_trees(Melko, modules, repeat, target_s, sizes, app=None):
     return {"ops": results, "depths": depths, "clock_ns": clock}
 
 
+# --- saved layouts ---------------------------------------------------------------
+
+STATE_SIZES = (100, 1000)
+
+
+def named_tree(Melko, n, names, depth=0):
+    """build_tree with its panes named p0, p1, ... (their keys in a state)."""
+    if n == 1:
+        pane = Melko.QWidget()
+        pane.setObjectName("p%d" % next(names))
+        return pane
+    orientation = Melko.Qt.Orientation.Horizontal if depth % 2 == 0 else Melko.Qt.Orientation.Vertical
+    splitter = Melko.QSplitter(orientation)
+    half = n // 2
+    splitter.addWidget(named_tree(Melko, half, names, depth + 1))
+    splitter.addWidget(named_tree(Melko, n - half, names, depth + 1))
+    return splitter
+
+
+def run_states(Melko, repeat, target_s, sizes):
+    """PaneArea.saveState of a balanced tree of n panes, and restoreState of
+    that state into the same area: every pane re-used, the tree taken apart
+    and split together again, the sizes set. Compiled only: there is no
+    pure-Python PaneArea. A restore that leaves another state is an error."""
+    import itertools
+
+    from Orvex_Window.panearea import PaneArea
+
+    clock = clock_overhead_ns()
+    results = {"save": {}, "restore": {}}
+    for n in sizes:
+        area = PaneArea(named_tree(Melko, n, itertools.count()))
+        state = area.saveState()
+        area.restoreState(state)
+        if area.saveState() != state:
+            raise AssertionError("restoreState did not give back the state of %d panes" % n)
+        for op, run in (("save", area.saveState), ("restore", lambda: area.restoreState(state))):
+            t0 = perf_ns()
+            run()
+            probe = perf_ns() - t0
+            count = int(max(1, min(1000, target_s * 1e9 / max(probe, 1))))
+            samples = []
+            gc.collect()
+            gc.disable()
+            try:
+                for _ in range(repeat if probe < 2e8 else max(3, repeat // 4)):
+                    t0 = perf_ns()
+                    for _ in range(count):
+                        run()
+                    samples.append((perf_ns() - t0) / count - clock)
+            finally:
+                gc.enable()
+            results[op][n] = median(samples)
+            log("states: %-7s n=%-5d %12.0f ns  (x%d per sample, %d samples)" % (
+                op, n, results[op][n], count, len(samples)))
+        del area
+        gc.collect()
+    return results
+
+
 def main(argv=None):
     global WORKER_KIND
     argv = sys.argv[1:] if argv is None else argv
@@ -365,6 +425,8 @@ def main(argv=None):
     out = {"binding": kind}
     out["calls"] = run_calls(Melko, modules, kind, repeat_calls, 0.004 if quick else 0.02)
     out["trees"] = run_trees(Melko, modules, repeat_trees, 0.002 if quick else 0.015, sizes, app)
+    out["states"] = run_states(Melko, 5 if quick else 11, 0.01 if quick else 0.05,
+                               STATE_SIZES[:1] if quick else STATE_SIZES)
     json.dump(out, sys.stdout)
     sys.stdout.flush()
     del app
