@@ -1,0 +1,154 @@
+"""The module as Python code sees it: its class, function objects, traceback
+entries and exported symbol; and no growth of allocated blocks per call."""
+
+import gc
+import inspect
+import itertools
+import json
+import shutil
+import subprocess
+import sys
+import traceback
+
+import pytest
+import shiboken6
+from conftest import pane
+
+import Orvex_Window.panearea as module
+from Melko import QWidget
+from Orvex_Window.panearea import PaneArea
+from Orvex_Window.panetree import PaneTree
+
+METHODS = ["__init__", "panes", "neighbour", "saveState", "restoreState", "equalize", "setMaximized",
+           "maximizedPane", "take", "_insertSplitter", "_refresh", "eventFilter", "timerEvent"]
+
+
+def test_class_and_module():
+    assert PaneArea.__bases__ == (PaneTree,) and issubclass(PaneArea, QWidget)
+    assert PaneArea.__module__ == "Orvex_Window.panearea" and PaneArea.__qualname__ == "PaneArea"
+    assert module.PaneTree is PaneTree and module.__doc__ is None
+    own = [name for name in vars(PaneArea) if name in METHODS]
+    assert own == METHODS
+    assert list(vars(PaneArea)).index("paneAdded") < list(vars(PaneArea)).index("__init__")
+
+
+def test_methods_are_function_objects_with_signatures():
+    function_type = type(PaneTree.take)
+    for name in METHODS:
+        f = vars(PaneArea)[name]
+        assert type(f) is function_type, name
+        assert f.__qualname__ == "PaneArea." + name and f.__module__ == "Orvex_Window.panearea"
+        assert f.__code__.co_filename == "build/Orvex_Window/panearea.py"
+    assert str(inspect.signature(PaneArea.restoreState)) == (
+        "(self, state: 'dict', factory: 'Callable[[str], QWidget] | None' = None, "
+        "key: 'Callable[[QWidget], str] | None' = None) -> 'list[QWidget]'")
+    assert str(inspect.signature(PaneArea.neighbour)) == (
+        "(self, pane: 'QWidget', direction: 'str') -> 'QWidget | None'")
+    assert str(inspect.signature(PaneArea.equalize)) == "(self, pane: 'QWidget | None' = None)"
+    for name in ("panes", "neighbour", "saveState", "restoreState", "equalize", "setMaximized", "maximizedPane"):
+        assert vars(PaneArea)[name].__doc__, name
+
+
+def entries(error):
+    return [(frame.name, frame.filename) for frame in traceback.extract_tb(error.__traceback__)]
+
+
+@pytest.mark.parametrize(
+    "call, entry",
+    [
+        (lambda area: area.neighbour(pane("x"), "left"), "neighbour"),
+        (lambda area: area.restoreState([]), "restoreState"),
+        (lambda area: area.setMaximized(pane("x")), "setMaximized"),
+        (lambda area: area.equalize(pane("x")), "equalize"),
+        (lambda area: area.saveState(key=lambda p: 1), "saveState"),
+        (lambda area: area.panes(1), "panes"),
+    ],
+)
+def test_a_failure_carries_one_entry_for_the_method(qtbot, call, entry):
+    area = PaneArea(pane("a"))
+    qtbot.addWidget(area)
+    with pytest.raises((ValueError, TypeError)) as info:
+        call(area)
+    own = [e for e in entries(info.value) if e[0].startswith("Orvex_Window.")]
+    assert own == [("Orvex_Window.panearea.PaneArea." + entry, "build/Orvex_Window/panearea.py")]
+
+
+def test_a_failure_below_names_both_methods(qtbot):
+    class Refusing(PaneArea):
+        def take(self, target):
+            raise KeyError("no")
+
+    area = Refusing(pane("a"))
+    qtbot.addWidget(area)
+    area.splitRight(area.panes()[0], pane("b"))
+    with pytest.raises(KeyError) as info:
+        area.restoreState({"version": 1, "tree": {"pane": "a"}})
+    names = [e[0] for e in entries(info.value)]
+    assert names[-2:] == ["Orvex_Window.panearea.PaneArea.restoreState", "take"]
+
+
+@pytest.mark.skipif(shutil.which("nm") is None, reason="nm is not installed")
+def test_exports_only_its_init_function():
+    out = subprocess.run(["nm", "-D", "--defined-only", module.__file__], capture_output=True, text=True, check=True)
+    assert [line.split()[-1] for line in out.stdout.splitlines()] == ["PyInit_panearea"]
+
+
+# -- allocated blocks -----------------------------------------------------------------------
+
+
+def growth(fn, calls=40, rounds=3, warmup=10):
+    for f in itertools.repeat(fn, warmup):
+        f()
+    best = None
+    for _ in range(rounds):
+        gc.collect()
+        before = sys.getallocatedblocks()
+        for f in itertools.repeat(fn, calls):
+            f()
+        gc.collect()
+        per = (sys.getallocatedblocks() - before) / calls
+        best = per if best is None else min(best, per, key=abs)
+    return best
+
+
+def built():
+    a, b, c = pane("a"), pane("b"), pane("c")
+    area = PaneArea(a)
+    area.splitRight(a, b)
+    area.splitDown(b, c)
+    return area, a, b, c
+
+
+def operations():
+    area, a, b, c = built()
+    state = area.saveState()
+    area.neighbour(a, "right")
+    area.equalize(c)
+    area.setMaximized(b)
+    area.setMaximized(None)
+    area.take(c)
+    area.restoreState(json.loads(json.dumps(state)), factory=pane)
+    shiboken6.delete(area)
+
+
+def refusals():
+    area, a, b, c = built()
+    for call in (lambda: area.restoreState({"version": 1, "tree": {"pane": ""}}),
+                 lambda: area.restoreState({"version": 1, "tree": {"pane": "zz"}}),
+                 lambda: area.restoreState({"version": 1, "tree": {"pane": "zz"}}, factory=lambda k: k),
+                 lambda: area.neighbour(a, "north"),
+                 lambda: area.neighbour(pane("x"), "left"),
+                 lambda: area.setMaximized(area),
+                 lambda: area.saveState(key=lambda p: None),
+                 lambda: area.panes(1)):
+        try:
+            call()
+        except (ValueError, TypeError):
+            pass
+    shiboken6.delete(area)
+
+
+@pytest.mark.skipif(sys.getallocatedblocks() == 0, reason="the interpreter's own allocator is off")
+@pytest.mark.parametrize("fn", [operations, refusals], ids=lambda f: f.__name__)
+def test_no_growth_per_call(qapp, fn):
+    assert abs(growth(fn)) < 0.5
