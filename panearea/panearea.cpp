@@ -540,26 +540,29 @@ std::vector<StateNode> validate(PyObject* state) {
         Ref children = item(node, n_children, path);
         if (!PyList_Check(children) && !PyTuple_Check(children))
             invalid(path() + ".children", "expected a list of two nodes, got %s", typeName(children));
-        Py_ssize_t count = PySequence_Fast_GET_SIZE(children.get());
+        // Copies, counted as copied: a list subclass may iterate as it likes.
+        Ref ownChildren = check(PySequence_List(children));
+        Py_ssize_t count = PyList_GET_SIZE(ownChildren.get());
         if (count != 2) invalid(path() + ".children", "expected two nodes, got %zd", count);
         Ref sizes = item(node, n_sizesKey, path);
         if (!PyList_Check(sizes) && !PyTuple_Check(sizes))
             invalid(path() + ".sizes", "expected a list of two ints, got %s", typeName(sizes));
-        if (PySequence_Fast_GET_SIZE(sizes.get()) != count)
+        Ref given = check(PySequence_List(sizes));
+        if (PyList_GET_SIZE(given.get()) != count)
             invalid(path() + ".sizes", "expected %zd sizes, one per child, got %zd", count,
-                    PySequence_Fast_GET_SIZE(sizes.get()));
-        Ref ownSizes = check(PySequence_List(sizes));
+                    PyList_GET_SIZE(given.get()));
+        Ref ownSizes = check(PyList_New(count));
         for (Py_ssize_t i = 0; i < count; ++i) {
-            PyObject* size = PyList_GET_ITEM(ownSizes.get(), i);
+            PyObject* size = PyList_GET_ITEM(given.get(), i);
             int overflow = 0;
             long long v = PyLong_Check(size) && !PyBool_Check(size) ? PyLong_AsLongLongAndOverflow(size, &overflow) : -1;
             if (v < 0 || v > kMaxSize || overflow)
                 invalid(path() + ".sizes[" + decimal(i) + "]", "expected an int from 0 to %lld, got %R",
                         kMaxSize, size);
+            PyList_SET_ITEM(ownSizes.get(), i, check(PyLong_FromLongLong(v)).release());
         }
         nodes[index].horizontal = horizontal;
         nodes[index].sizes = std::move(ownSizes);
-        Ref ownChildren = check(PySequence_List(children));
         for (Py_ssize_t i = count; i-- > 0;)
             stack.push_back({Ref::borrow(PyList_GET_ITEM(ownChildren.get(), i)), index, i});
     }
@@ -818,6 +821,18 @@ Ref restoreState(Call& c, PyObject* const* a) {
 
     // 3. The rebuild, with the area's own split and take methods; it
     //    announces nothing until it is done.
+    // The factory is the application's code and may have changed the area:
+    // the rebuild starts from the tree as it is now, in which every pane
+    // that the state re-uses must still stand.
+    c.at(171);
+    Tree current = walkArea(self);
+    std::unordered_set<PyObject*> wasThere, isThere;
+    for (const Ref& pane : before.panes) wasThere.insert(pane.get());
+    for (const Ref& pane : current.panes) isThere.insert(pane.get());
+    for (const StateNode& n : nodes)
+        if (n.leaf && wasThere.count(n.widget.get()) && !isThere.count(n.widget.get()))
+            raise(PyExc_RuntimeError, "restoreState: the factory took a pane out of the area");
+
     std::vector<Ref> tookOut;
     KeepFocus focus(self);
     {
@@ -829,9 +844,9 @@ Ref restoreState(Call& c, PyObject* const* a) {
         // is under the sibling, until it is the root alone.
         c.at(178);
         PyObject* first = nodes[firstLeaf(nodes, 0)].widget.get();
-        if (!contains(before.panes, first)) callMethod(self, n_splitRight, getAttr(self, n_root), first);
+        if (!isThere.count(first)) callMethod(self, n_splitRight, getAttr(self, n_root), first);
         std::vector<Ref> taken;  // keeps what was taken alive until the panes have left it
-        for (size_t guard = before.panes.size() + before.splitters.size() + 2;; --guard) {
+        for (size_t guard = current.panes.size() + current.splitters.size() + 2;; --guard) {
             c.at(181);
             Ref root = getAttr(self, n_root);
             if (root.get() == first) break;
@@ -894,7 +909,7 @@ Ref restoreState(Call& c, PyObject* const* a) {
         // The panes that the state does not place leave whatever was taken
         // with them, as take leaves a pane: without a parent.
         c.at(215);
-        for (const Ref& pane : before.panes) {
+        for (const Ref& pane : current.panes) {
             if (placed.count(pane.get())) continue;
             if (callMethod(pane, n_parent).get() != Py_None) callMethod(pane, n_setParent, Py_None);
             tookOut.push_back(Ref::borrow(pane.get()));

@@ -382,3 +382,74 @@ def test_restore_with_the_orientation_of_the_state(abc):
     area.restoreState(GOOD, factory=pane)
     assert area._root.orientation() == Qt.Orientation.Horizontal
     assert area._root.widget(1).orientation() == Qt.Orientation.Vertical
+
+
+class Shifty(list):
+    """A list that iterates otherwise than its length says."""
+
+    def __iter__(self):
+        return iter(list.__getitem__(self, slice(0, 1)))
+
+
+@pytest.mark.parametrize("field", ["children", "sizes"])
+def test_a_list_subclass_is_read_as_it_iterates(abc, field):
+    area, signals = abc
+    state = copy.deepcopy(GOOD)
+    state["tree"][field] = Shifty(state["tree"][field])
+    before = snapshot(area)
+    with pytest.raises(ValueError, match=r"^tree\.%s: expected 2 .*got 1$" % field if field == "sizes"
+                       else r"^tree\.children: expected two nodes, got 1$"):
+        area.restoreState(state, factory=pane)
+    assert snapshot(area) == before
+
+
+def test_a_factory_that_takes_a_pane_out(abc):
+    area, signals = abc
+    a, b, c = area.panes()
+
+    def factory(key):
+        area.take(c)  # the application's code, run before the rebuild
+        return pane(key)
+
+    with pytest.raises(RuntimeError, match=r"^restoreState: the factory took a pane out of the area$"):
+        area.restoreState(GOOD, factory=factory)
+    assert area.panes() == [a, b] and c.parent() is None
+
+
+# -- any data at all ------------------------------------------------------------------------
+
+from hypothesis import HealthCheck, given, settings  # noqa: E402
+from hypothesis import strategies as st  # noqa: E402
+
+SCALARS = st.one_of(st.none(), st.booleans(), st.integers(-2, 2**40), st.floats(allow_nan=True),
+                    st.sampled_from(["a", "b", "c", "x", "", "horizontal", "vertical", "pane", "sizes"]))
+JSONISH = st.recursive(SCALARS, lambda inner: st.one_of(
+    st.lists(inner, max_size=3),
+    st.dictionaries(st.sampled_from(["pane", "orientation", "sizes", "children", "version", "tree", "z"]), inner,
+                    max_size=4)), max_leaves=12)
+NODES = st.recursive(
+    st.one_of(st.builds(leaf, st.sampled_from(["a", "b", "c", "x", "y"])), JSONISH),
+    lambda inner: st.builds(lambda o, s, cs: {"orientation": o, "sizes": s, "children": cs},
+                            st.sampled_from(["horizontal", "vertical", "diagonal"]),
+                            st.one_of(st.lists(st.integers(0, 900), min_size=2, max_size=2), JSONISH),
+                            st.lists(inner, min_size=1, max_size=3)),
+    max_leaves=6)
+STATES = st.one_of(JSONISH, st.builds(lambda v, t: {"version": v, "tree": t}, st.sampled_from([1, 1, 1, 2, "1"]), NODES))
+
+
+@settings(max_examples=150, deadline=None, suppress_health_check=[HealthCheck.function_scoped_fixture])
+@given(state=STATES)
+def test_any_data_is_restored_or_refused_with_nothing_changed(abc, state):
+    area, signals = abc
+    before = snapshot(area)
+    signals.clear()
+    try:
+        area.restoreState(state, factory=pane)
+    except ValueError:
+        assert snapshot(area) == before and signals.events == []
+        return
+    keys = json.loads(json.dumps(state))["tree"]
+    assert shape_of_state(area.saveState()["tree"]) == shape_of_state(keys)
+    area.restoreState({"version": 1, "tree": split("horizontal", [400, 396], leaf("a"),
+                                                  split("vertical", [300, 296], leaf("b"), leaf("c")))},
+                      factory=pane)
