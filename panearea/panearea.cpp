@@ -811,7 +811,7 @@ Ref restoreState(Call& c, PyObject* const* a) {
             fail();
         }
         if (truth(callMethod(self, n_isAncestorOf, made))) {
-            PyErr_Format(PyExc_ValueError, "factory(%R) answered a widget inside the PaneArea that is not a pane",
+            PyErr_Format(PyExc_ValueError, "factory(%R) answered a widget that is already in the PaneArea",
                          n.key.get());
             fail();
         }
@@ -819,8 +819,6 @@ Ref restoreState(Call& c, PyObject* const* a) {
         n.widget = std::move(made);
     }
 
-    // 3. The rebuild, with the area's own split and take methods; it
-    //    announces nothing until it is done.
     // The factory is the application's code and may have changed the area:
     // the rebuild starts from the tree as it is now, in which every pane
     // that the state re-uses must still stand.
@@ -833,6 +831,8 @@ Ref restoreState(Call& c, PyObject* const* a) {
         if (n.leaf && wasThere.count(n.widget.get()) && !isThere.count(n.widget.get()))
             raise(PyExc_RuntimeError, "restoreState: the factory took a pane out of the area");
 
+    // 3. The rebuild, with the area's own split and take methods; it
+    //    announces nothing until it is done.
     std::vector<Ref> tookOut;
     KeepFocus focus(self);
     {

@@ -49,6 +49,17 @@ def test_methods_are_function_objects_with_signatures():
         assert vars(PaneArea)[name].__doc__, name
 
 
+@pytest.fixture
+def area(qtbot):
+    """An area that the fixture keeps, not only the traceback of a test's
+    exception: a Python-owned widget whose last reference goes while Qt
+    delivers an event to it (through its eventFilter) is deleted inside that
+    delivery, which PySide6 does not survive."""
+    area = PaneArea(pane("a"))
+    qtbot.addWidget(area)
+    yield area
+
+
 def entries(error):
     return [(frame.name, frame.filename) for frame in traceback.extract_tb(error.__traceback__)]
 
@@ -64,25 +75,29 @@ def entries(error):
         (lambda area: area.panes(1), "panes"),
     ],
 )
-def test_a_failure_carries_one_entry_for_the_method(qtbot, call, entry):
-    area = PaneArea(pane("a"))
-    qtbot.addWidget(area)
+def test_a_failure_carries_one_entry_for_the_method(area, call, entry):
     with pytest.raises((ValueError, TypeError)) as info:
         call(area)
     own = [e for e in entries(info.value) if e[0].startswith("Orvex_Window.")]
     assert own == [("Orvex_Window.panearea.PaneArea." + entry, "build/Orvex_Window/panearea.py")]
 
 
-def test_a_failure_below_names_both_methods(qtbot):
-    class Refusing(PaneArea):
-        def take(self, target):
-            raise KeyError("no")
+class Refusing(PaneArea):
+    def take(self, target):
+        raise KeyError("no")
 
+
+@pytest.fixture
+def refusing(qtbot):
     area = Refusing(pane("a"))
     qtbot.addWidget(area)
-    area.splitRight(area.panes()[0], pane("b"))
+    yield area
+
+
+def test_a_failure_below_names_both_methods(refusing):
+    refusing.splitRight(refusing.panes()[0], pane("b"))
     with pytest.raises(KeyError) as info:
-        area.restoreState({"version": 1, "tree": {"pane": "a"}})
+        refusing.restoreState({"version": 1, "tree": {"pane": "a"}})
     names = [e[0] for e in entries(info.value)]
     assert names[-2:] == ["Orvex_Window.panearea.PaneArea.restoreState", "take"]
 

@@ -250,7 +250,7 @@ def test_refused_state_changes_nothing(abc, state, message):
         ("its window", ValueError, r"^factory\('x'\) answered the PaneArea or a widget that contains it$"),
         ("pane a", ValueError, r"^factory\('x'\) answered a pane that the state already places$"),
         ("the root splitter", ValueError,
-         r"^factory\('x'\) answered a widget inside the PaneArea that is not a pane$"),
+         r"^factory\('x'\) answered a widget that is already in the PaneArea$"),
     ],
 )
 def test_refused_factory_answer_changes_nothing(abc, qtbot, answer, error, message):
