@@ -3,6 +3,7 @@ frames. A small extension is built from the frame's own header, and its
 functions throw what C++ code inside a method body could throw."""
 
 import importlib.util
+import os
 import shutil
 import subprocess
 import sysconfig
@@ -58,9 +59,14 @@ def boundarycheck(tmp_path_factory):
     return module
 
 
+# AddressSanitizer's operator new aborts on an impossible size instead of
+# throwing std::bad_alloc.
+UNDER_ASAN = "asan" in os.environ.get("LD_PRELOAD", "")
+
+
 @pytest.mark.parametrize("what, exc, message", [
     (1, AttributeError, "'NoneType' object has no attribute 'missing'"),  # a Python error stays as it is
-    (2, MemoryError, ""),
+    pytest.param(2, MemoryError, "", marks=pytest.mark.skipif(UNDER_ASAN, reason="ASan aborts in operator new")),
     (3, SystemError, "unexpected C++ exception: a container broke"),
     (4, SystemError, "unexpected C++ exception"),
 ])
