@@ -258,14 +258,18 @@ Ref makeFunction(MethodState& m, PyObject* globals) {
     f->weakrefs = nullptr;
     Ref function = Ref::steal(reinterpret_cast<PyObject*>(f));
     PyObject_GC_Track(function.get());
-    if (m.info->annotations.size()) {
-        Ref annotations = check(PyDict_New());
-        for (const Annotation& a : m.info->annotations) {
-            Ref text = check(PyUnicode_FromString(a.text));
-            check(PyDict_SetItemString(annotations, a.name, text));
-        }
-        f->annotations = annotations.release();
+    // In parameter order, the return annotation last, as a def stores them.
+    Ref annotations = check(PyDict_New());
+    for (const Param& p : filled(m.info->params)) {
+        if (!p.annotation) continue;
+        Ref text = check(PyUnicode_FromString(p.annotation));
+        check(PyDict_SetItem(annotations, m.params[&p - m.info->params], text));
     }
+    if (m.info->returns) {
+        Ref text = check(PyUnicode_FromString(m.info->returns));
+        check(PyDict_SetItemString(annotations, "return", text));
+    }
+    if (PyDict_GET_SIZE(annotations.get())) f->annotations = annotations.release();
     return function;
 }
 
@@ -275,11 +279,12 @@ void setClassCell(PyObject* function, PyObject* cls) {
 
 Ref makeCode(const MethodState& m, PyObject* filename) {
     const MethodInfo& info = *m.info;
-    Py_ssize_t nlocals = static_cast<Py_ssize_t>(info.params.size() + info.locals.size());
+    auto locals = filled(info.locals);
+    Py_ssize_t nlocals = m.nparams + static_cast<Py_ssize_t>(locals.size());
     Ref varnames = check(PyTuple_New(nlocals));
     Py_ssize_t i = 0;
-    for (const char* name : info.params) PyTuple_SET_ITEM(varnames.get(), i++, check(PyUnicode_InternFromString(name)).release());
-    for (const char* name : info.locals) PyTuple_SET_ITEM(varnames.get(), i++, check(PyUnicode_InternFromString(name)).release());
+    for (; i < m.nparams; ++i) PyTuple_SET_ITEM(varnames.get(), i, Py_NewRef(m.params[i]));
+    for (const char* name : locals) PyTuple_SET_ITEM(varnames.get(), i++, check(PyUnicode_InternFromString(name)).release());
     Ref empty = check(PyTuple_New(0));
     // The code object only describes the method; the C++ body runs instead.
     // Should someone run it anyway (types.FunctionType(f.__code__, {})), it
@@ -294,7 +299,7 @@ Ref makeCode(const MethodState& m, PyObject* filename) {
                                                        sizeof raiseAssertion));
     Ref lines = check(PyBytes_FromStringAndSize(reinterpret_cast<const char*>(lineTable), sizeof lineTable));
     Ref noBytes = check(PyBytes_FromStringAndSize(nullptr, 0));
-    PyCodeObject* code = PyCode_New(static_cast<int>(info.params.size()), 0, static_cast<int>(nlocals), 1,
+    PyCodeObject* code = PyCode_New(static_cast<int>(m.nparams), 0, static_cast<int>(nlocals), 1,
                                     CO_OPTIMIZED | CO_NEWLOCALS, instructions, empty, empty, varnames, empty,
                                     empty, filename, m.name, m.name, info.line, lines, noBytes);
     return check(reinterpret_cast<PyObject*>(code));

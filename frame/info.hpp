@@ -4,7 +4,8 @@
 #pragma once
 #include "ref.hpp"
 
-#include <initializer_list>
+#include <cstddef>
+#include <span>
 
 namespace frame {
 
@@ -15,24 +16,26 @@ struct MethodState;
 // and answers a new reference. It throws PyFailure on error.
 using Body = Ref (*)(Call&, PyObject* const* args);
 
-struct Annotation {
-    const char* name;  // parameter name, or "return"
-    const char* text;  // the annotation's source text; "bool", "str" and "int" convert
-};
+constexpr int kMaxParams = 8;
+constexpr int kMaxLocals = 16;
 
-struct Default {
-    enum Kind { None, Str } kind = None;
-    const char* text = "";
+// A parameter's default: none (required), None, or the empty str.
+enum class Default : unsigned char { Required, None, EmptyStr };
+
+// One parameter, all its facts together.
+struct Param {
+    const char* name = nullptr;
+    const char* annotation = nullptr;  // source text; "bool", "str" and "int" convert
+    Default value = Default::Required;  // defaults follow the required parameters
 };
 
 struct MethodInfo {
     const char* name;
     const char* doc = nullptr;
-    int line = 0;  // line of the `def`; binding errors are reported there
-    std::initializer_list<const char*> params{};  // `self` first
-    std::initializer_list<const char*> locals{};  // further local names, in order
-    std::initializer_list<Annotation> annotations{};
-    std::initializer_list<Default> defaults{};  // of the trailing parameters
+    int line = 0;                          // line of the `def`; binding errors are reported there
+    Param params[kMaxParams] = {};         // `self` first
+    const char* locals[kMaxLocals] = {};   // further local names, in order
+    const char* returns = nullptr;         // the return annotation's text
     bool usesSuper = false;
     Body body = nullptr;
     MethodState* state = nullptr;  // filled in when the module is executed
@@ -42,7 +45,7 @@ struct MethodInfo {
 // signal (`paneAdded = Signal(QWidget)`). `make` answers the value; it runs
 // while the class is created, so module globals are available to it.
 struct AttributeInfo {
-    const char* name;
+    const char* name = nullptr;
     int line = 0;  // a failure of `make` is reported there
     Ref (*make)() = nullptr;
 };
@@ -50,11 +53,27 @@ struct AttributeInfo {
 struct ClassInfo {
     const char* name;
     const char* doc = nullptr;
-    std::initializer_list<const char*> bases{};  // module globals
+    const char* bases[4] = {};  // module globals
     int line = 0;
-    std::initializer_list<AttributeInfo> attributes{};  // in source order, before the methods
-    std::initializer_list<MethodInfo*> methods{};
+    AttributeInfo attributes[8] = {};  // in source order, before the methods
+    MethodInfo* methods[16] = {};
 };
+
+// The lists of a table entry are arrays held in the entry itself, so nothing
+// they point into can go away before the entry does. `filled` reads one up to
+// its first empty slot.
+constexpr bool emptySlot(const char* text) { return text == nullptr; }
+constexpr bool emptySlot(const Param& p) { return p.name == nullptr; }
+constexpr bool emptySlot(const AttributeInfo& a) { return a.name == nullptr; }
+template <class T>
+constexpr bool emptySlot(T* const& p) { return p == nullptr; }
+
+template <class T, std::size_t N>
+constexpr std::span<const T> filled(const T (&slots)[N]) {
+    std::size_t n = 0;
+    while (n < N && !emptySlot(slots[n])) ++n;
+    return {slots, n};
+}
 
 class Exec;
 
@@ -62,8 +81,7 @@ struct ModuleInfo {
     const char* name;        // "panetree"
     const char* dottedName;  // "Orvex_Window.panetree"
     const char* sourcePath;  // file name of code objects and traceback entries
-    std::initializer_list<ClassInfo*> classes{};
-    void (*constants)() = nullptr;  // the module's own constants, made once
+    ClassInfo* classes[8] = {};
     void (*body)(Exec&) = nullptr;
 };
 

@@ -1,11 +1,14 @@
 #include "module.hpp"
 
+#include "cpython.hpp"
 #include "function.hpp"
+#include "runtime.hpp"
 
 #include <frameobject.h>
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 
 namespace frame {
 
@@ -17,6 +20,7 @@ struct Registry {
     Module* module = nullptr;
     std::vector<Name*> names;
     std::vector<Builtin*> builtins;
+    std::vector<Constant*> constants;
 };
 
 Registry& registry() {
@@ -37,17 +41,32 @@ const char* const kReinitMessage =
 
 Name::Name(const char* text) : text_(text) { Module::registerName(this); }
 
-Builtin::Builtin(const char* text) : text_(text) { Module::registerBuiltin(this); }
+Builtin::Builtin(const char* text) : name_(text) { Module::registerBuiltin(this); }
+
+Constant::Constant(Make make) : make_(make) { Module::registerConstant(this); }
 
 void Module::registerName(Name* n) { registry().names.push_back(n); }
 void Module::registerBuiltin(Builtin* b) { registry().builtins.push_back(b); }
+void Module::registerConstant(Constant* k) { registry().constants.push_back(k); }
+
+Ref Module::builtin(PyObject* name) const {
+    PyObject* found = PyObject_GetAttr(builtins_, name);
+    if (!found) {
+        if (PyErr_ExceptionMatches(PyExc_AttributeError)) {
+            PyErr_Clear();
+            PyErr_Format(PyExc_NameError, "name '%U' is not defined", name);
+        }
+        fail();
+    }
+    return Ref::steal(found);
+}
 Module& Module::current() { return *registry().module; }
 
 Ref Global::get() {
     Module& m = Module::current();
     PyObject* globals = m.globals_;
     if (globals) {
-        uint64_t version = reinterpret_cast<PyDictObject*>(globals)->ma_version_tag;
+        uint64_t version = cpython::dictVersion(globals);
         if (value_ && version == version_) return Ref::borrow(value_);
         PyObject* found = PyDict_GetItemWithError(globals, name_);  // borrowed
         if (found) {
@@ -58,15 +77,7 @@ Ref Global::get() {
         if (PyErr_Occurred()) fail();
         Py_CLEAR(value_);
     }
-    PyObject* found = PyObject_GetAttr(m.builtins_, name_);
-    if (!found) {
-        if (PyErr_ExceptionMatches(PyExc_AttributeError)) {
-            PyErr_Clear();
-            PyErr_Format(PyExc_NameError, "name '%U' is not defined", name_.get());
-        }
-        fail();
-    }
-    return Ref::steal(found);
+    return m.builtin(name_);
 }
 
 Module::Module(const ModuleInfo& info) : info_(info) {
@@ -159,32 +170,21 @@ int Module::execute(PyObject* module) {
         if (!check(PyDict_Contains(modules, dottedName_)))
             check(PyDict_SetItem(modules, dottedName_, module));
 
-        for (Builtin* b : registry().builtins) {
-            PyObject* value = PyObject_GetAttrString(builtins_, b->text_);
-            if (!value) {
-                if (PyErr_ExceptionMatches(PyExc_AttributeError)) {
-                    PyErr_Clear();
-                    PyErr_Format(PyExc_NameError, "name '%s' is not defined", b->text_);
-                }
-                fail();
-            }
-            Py_XSETREF(b->value_, value);
-        }
+        for (Builtin* b : registry().builtins) Py_XSETREF(b->value_, builtin(b->name_).release());
 
         for (MethodState& m : methods_) {
             if (!m.code) m.code = makeCode(m, sourcePath_);
-            if (!m.defaults && m.info->defaults.size()) {
-                Ref defaults = check(PyTuple_New(static_cast<Py_ssize_t>(m.info->defaults.size())));
-                Py_ssize_t i = 0;
-                for (const Default& d : m.info->defaults) {
-                    PyObject* value = d.kind == Default::Str ? internOrFail(d.text) : Py_NewRef(Py_None);
-                    PyTuple_SET_ITEM(defaults.get(), i++, value);
+            if (!m.defaults && m.nrequired < m.nparams) {
+                Ref defaults = check(PyTuple_New(m.nparams - m.nrequired));
+                for (Py_ssize_t j = m.nrequired; j < m.nparams; ++j) {
+                    Default d = m.info->params[j].value;
+                    PyObject* value = d == Default::EmptyStr ? internOrFail("") : Py_NewRef(Py_None);
+                    PyTuple_SET_ITEM(defaults.get(), j - m.nrequired, value);
                 }
                 m.defaults = std::move(defaults);
             }
         }
 
-        if (info_.constants) info_.constants();
 
         info_.body(body);
 
@@ -208,11 +208,13 @@ void Module::makeConstants() {
     methods_.clear();  // a failed earlier attempt starts over
     for (Name* n : registry().names)
         if (!n->obj_) n->obj_ = internOrFail(n->text_);
+    for (Constant* k : registry().constants)
+        if (!k->obj_) k->obj_ = k->make_().release();
     dottedName_ = internOrFail(info_.dottedName);
     sourcePath_ = internOrFail(info_.sourcePath);
     initEntryName_ = internOrFail((std::string("init ") + info_.dottedName).c_str());
-    for (ClassInfo* cls : info_.classes)
-        for (MethodInfo* method : cls->methods) makeMethodState(*method, cls->name);
+    for (ClassInfo* cls : filled(info_.classes))
+        for (MethodInfo* method : filled(cls->methods)) makeMethodState(*method, cls->name);
     constantsMade_ = true;
 }
 
@@ -225,27 +227,28 @@ void Module::makeMethodState(MethodInfo& info, const char* className) {
     m.qualname = Ref::borrow(internOrFail(qualname.c_str()));
     m.entryName = Ref::borrow(internOrFail((std::string(info_.dottedName) + "." + qualname).c_str()));
     if (info.doc) m.doc = check(PyUnicode_FromString(info.doc));
-    m.nparams = static_cast<Py_ssize_t>(info.params.size());
-    if (m.nparams > kMaxParams) {
-        PyErr_Format(PyExc_SystemError, "%s has more than %d parameters", qualname.c_str(), kMaxParams);
-        fail();
-    }
-    m.nrequired = m.nparams - static_cast<Py_ssize_t>(info.defaults.size());
-    Py_ssize_t i = 0;
-    for (const char* param : info.params) {
-        m.paramRefs.push_back(Ref::borrow(internOrFail(param)));
-        m.params[i] = m.paramRefs.back().get();
-        for (const Annotation& a : info.annotations) {
-            if (std::string_view(a.name) != param) continue;
-            std::string_view text(a.text);
-            Conversion c = text == "bool"  ? Conversion::Bool
-                           : text == "str" ? Conversion::Str
-                           : text == "int" ? Conversion::Int
-                                           : Conversion::None;
-            m.conversions[i] = c;
-            m.converts |= c != Conversion::None;
+    auto params = filled(info.params);
+    m.nparams = static_cast<Py_ssize_t>(params.size());
+    m.nrequired = 0;
+    for (const Param& p : params) {
+        if (p.value != Default::Required) continue;
+        if (m.nrequired < static_cast<Py_ssize_t>(&p - params.data())) {
+            PyErr_Format(PyExc_SystemError, "%s: a required parameter follows a default", qualname.c_str());
+            fail();
         }
-        ++i;
+        ++m.nrequired;
+    }
+    Py_ssize_t i = 0;
+    for (const Param& p : params) {
+        m.paramRefs.push_back(Ref::borrow(internOrFail(p.name)));
+        m.params[i] = m.paramRefs.back().get();
+        std::string_view text(p.annotation ? p.annotation : "");
+        Conversion c = text == "bool"  ? Conversion::Bool
+                       : text == "str" ? Conversion::Str
+                       : text == "int" ? Conversion::Int
+                                       : Conversion::None;
+        m.conversions[i++] = c;
+        m.converts |= c != Conversion::None;
     }
     info.state = &m;
 }

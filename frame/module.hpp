@@ -56,11 +56,28 @@ public:
 
 private:
     friend class Module;
-    const char* text_;
+    Name name_;
     PyObject* value_ = nullptr;
 };
 
-constexpr int kMaxParams = 8;
+// A value of a module file (an int, a str, a tuple of names), made by `make`
+// once when the module is executed, after the names, and kept for the
+// process. Declared as a static, like a Name:
+//     Constant two{[] { return newInt(2); }};
+class Constant {
+public:
+    using Make = Ref (*)();
+    explicit Constant(Make make);
+    Constant(const Constant&) = delete;
+    Constant& operator=(const Constant&) = delete;
+    operator PyObject*() const noexcept { return obj_; }
+    PyObject* get() const noexcept { return obj_; }
+
+private:
+    friend class Module;
+    Make make_;
+    PyObject* obj_ = nullptr;  // immortal for the process once made
+};
 
 enum class Conversion : uint8_t { None, Bool, Str, Int };
 
@@ -85,19 +102,6 @@ struct Call {
     void at(int l) noexcept { line = l; }
 };
 
-// The module body's view while it runs: statements under their lines.
-class Exec {
-public:
-    explicit Exec(Module& m) : module_(m) {}
-    void at(int l) noexcept { line = l; }
-    void importFrom(const char* moduleName, std::initializer_list<const char*> names);
-    void importModule(const char* moduleName);
-    void createClass(const ClassInfo& cls);
-    int line = 1;
-
-private:
-    Module& module_;
-};
 
 class Module {
 public:
@@ -121,6 +125,11 @@ public:
     static Module& current();
     static void registerName(Name*);
     static void registerBuiltin(Builtin*);
+    static void registerConstant(Constant*);
+
+    // `name` in the builtins; NameError "name '...' is not defined" when
+    // they lack it.
+    Ref builtin(PyObject* name) const;
 
 private:
     friend class Exec;

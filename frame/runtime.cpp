@@ -1,5 +1,6 @@
 #include "runtime.hpp"
 
+#include "cpython.hpp"
 #include "function.hpp"
 
 #include <vector>
@@ -32,13 +33,13 @@ public:
     InheritsUnchanged(PyTypeObject* base, const Name& name) : base_(base), name_(name) {}
 
     bool operator()(PyTypeObject* type) {
-        if (!original_) original_ = _PyType_Lookup(base_, name_);
+        if (!original_) original_ = cpython::typeLookup(base_, name_);
         Entry& e = entries_[(reinterpret_cast<uintptr_t>(type) >> 4) % kEntries];
-        if (e.type == type && e.version == type->tp_version_tag &&
-            PyType_HasFeature(type, Py_TPFLAGS_VALID_VERSION_TAG))
-            return e.inherits;
-        bool inherits = _PyType_Lookup(type, name_) == original_;  // assigns the version tag
-        e = {type, type->tp_version_tag, inherits};
+        unsigned int version;
+        if (e.type == type && cpython::typeVersion(type, version) && e.version == version) return e.inherits;
+        bool inherits = cpython::typeLookup(type, name_) == original_;  // assigns the version tag
+        cpython::typeVersion(type, version);
+        e = {type, version, inherits};
         return inherits;
     }
 
@@ -209,15 +210,7 @@ Ref lookupModuleGlobal(Module& m, PyObject* name) {
     PyObject* found = PyDict_GetItemWithError(m.namespaceDict(), name);
     if (found) return Ref::borrow(found);
     if (PyErr_Occurred()) fail();
-    PyObject* builtin = PyObject_GetAttr(m.builtins(), name);
-    if (!builtin) {
-        if (PyErr_ExceptionMatches(PyExc_AttributeError)) {
-            PyErr_Clear();
-            PyErr_Format(PyExc_NameError, "name '%U' is not defined", name);
-        }
-        fail();
-    }
-    return Ref::steal(builtin);
+    return m.builtin(name);
 }
 
 // Replaces bases that are not classes but have __mro_entries__ by what it
@@ -233,7 +226,7 @@ Ref resolveBases(PyObject* bases, bool& replaced) {
             continue;
         }
         Ref entries;
-        if (check(_PyObject_LookupAttr(base, kMroEntries, entries.out())) == 0) {
+        if (check(cpython::lookupAttr(base, kMroEntries, entries.out())) == 0) {
             resolved.push_back(Ref::borrow(base));
             continue;
         }
@@ -275,9 +268,10 @@ void Exec::createClass(const ClassInfo& cls) {
     PyObject* globals = module_.namespaceDict();
     Ref name = check(PyUnicode_InternFromString(cls.name));
 
-    Ref bases = check(PyTuple_New(static_cast<Py_ssize_t>(cls.bases.size())));
+    auto baseNames = filled(cls.bases);
+    Ref bases = check(PyTuple_New(static_cast<Py_ssize_t>(baseNames.size())));
     Py_ssize_t i = 0;
-    for (const char* base : cls.bases) {
+    for (const char* base : baseNames) {
         Ref baseName = check(PyUnicode_InternFromString(base));
         PyTuple_SET_ITEM(bases.get(), i++, lookupModuleGlobal(module_, baseName).release());
     }
@@ -287,7 +281,7 @@ void Exec::createClass(const ClassInfo& cls) {
 
     Ref ns;
     Ref prepare;
-    if (check(_PyObject_LookupAttr(metaclass, kPrepare, prepare.out())))
+    if (check(cpython::lookupAttr(metaclass, kPrepare, prepare.out())))
         ns = call(prepare, name, resolved);
     else
         ns = check(PyDict_New());
@@ -299,7 +293,7 @@ void Exec::createClass(const ClassInfo& cls) {
     }
     if (replaced) check(PyObject_SetItem(ns, kOrigBases, bases));
 
-    for (const AttributeInfo& attribute : cls.attributes) {
+    for (const AttributeInfo& attribute : filled(cls.attributes)) {
         at(attribute.line);
         Ref value = attribute.make();
         Ref attributeName = check(PyUnicode_InternFromString(attribute.name));
@@ -307,7 +301,7 @@ void Exec::createClass(const ClassInfo& cls) {
     }
 
     std::vector<Ref> needClass;
-    for (MethodInfo* method : cls.methods) {
+    for (MethodInfo* method : filled(cls.methods)) {
         at(method->line);
         Ref function = makeFunction(*method->state, globals);
         check(PyObject_SetItem(ns, method->state->name, function));

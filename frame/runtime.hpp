@@ -4,9 +4,24 @@
 #pragma once
 #include "module.hpp"
 
+#include <initializer_list>
 #include <utility>
 
 namespace frame {
+
+// The module body's view while it runs: statements under their lines.
+class Exec {
+public:
+    explicit Exec(Module& m) : module_(m) {}
+    void at(int l) noexcept { line = l; }
+    void importFrom(const char* moduleName, std::initializer_list<const char*> names);
+    void importModule(const char* moduleName);
+    void createClass(const ClassInfo& cls);
+    int line = 1;
+
+private:
+    Module& module_;
+};
 
 inline Ref getAttr(PyObject* o, PyObject* name) { return check(PyObject_GetAttr(o, name)); }
 inline void setAttr(PyObject* o, PyObject* name, PyObject* value) { check(PyObject_SetAttr(o, name, value)); }

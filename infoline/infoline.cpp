@@ -31,26 +31,20 @@ Global psutil{"psutil"};
 
 Builtin super_{"super"};
 
-// Constants made once, at execution, and kept for the life of the process.
-struct Constants {
-    PyObject* idKw;            // ("id",)
-    PyObject* defaultInterval; // 2000
-    PyObject* megabyte;        // 1048576
-    PyObject* placeholder;     // "000%"
-    PyObject* memoryUsage;     // "Memory Usage"
-    PyObject* memoryFormat;    // "%dMB"
-};
-Constants& constants() {
-    static Constants k{};
-    return k;
-}
+// Made once, at execution, and kept for the life of the process.
+Constant idKw{[] { return check(PyTuple_Pack(1, n_id.get())); }};  // ("id",)
+Constant defaultInterval{[] { return newInt(2000); }};
+Constant megabyte{[] { return newInt(1048576); }};
+Constant placeholder{[] { return check(PyUnicode_InternFromString("000%")); }};
+Constant memoryUsage{[] { return check(PyUnicode_InternFromString("Memory Usage")); }};
+Constant memoryFormat{[] { return check(PyUnicode_InternFromString("%dMB")); }};
 
 // --- InfolineItem --------------------------------------------------------------
 
 // super().__init__(text, icon, tooltip, triggered, id=id), with the arguments
 // of an item constructor: self, text, icon, tooltip, triggered, id.
 void initBase(Call& c, PyObject* const* a) {
-    callSuper(c, super_, a[0], n_init, constants().idKw, a[1], a[2], a[3], a[4], a[5]);
+    callSuper(c, super_, a[0], n_init, idKw.get(), a[1], a[2], a[3], a[4], a[5]);
 }
 
 // text, tooltip and id were type-tested while binding ("str" annotations).
@@ -71,7 +65,7 @@ Ref timeInfolineItemInit(Call& c, PyObject* const* a) {
     c.at(37);
     initBase(c, a);
     c.at(38);
-    setAttr(self, n_interval, constants().defaultInterval);
+    setAttr(self, n_interval, defaultInterval.get());
     c.at(39);
     setAttr(self, n_timerId, startTimer(self));
     c.at(40);
@@ -113,9 +107,9 @@ Ref setInterval(Call& c, PyObject* const* a) {
 Ref memoryStatusInit(Call& c, PyObject* const* a) {
     PyObject *self = a[0], *id = a[1];
     c.at(56);
-    callSuper(c, super_, self, n_init, constants().idKw, constants().placeholder, id);
+    callSuper(c, super_, self, n_init, idKw.get(), placeholder.get(), id);
     c.at(57);
-    callMethod(self, n_setToolTip, callMethod(self, n_tr, constants().memoryUsage));
+    callMethod(self, n_setToolTip, callMethod(self, n_tr, memoryUsage.get()));
     return none();
 }
 
@@ -123,9 +117,9 @@ Ref memoryStatusTimerEvent(Call& c, PyObject* const* a) {
     PyObject* self = a[0];
     c.at(60);
     Ref rss = getAttr(callMethod(call(getAttr(psutil.get(), n_Process)), n_memory_info), n_rss);
-    Ref megabytes = check(PyNumber_TrueDivide(rss, constants().megabyte));
+    Ref megabytes = check(PyNumber_TrueDivide(rss, megabyte.get()));
     c.at(61);
-    Ref text = check(PyUnicode_Format(constants().memoryFormat, megabytes));
+    Ref text = check(PyUnicode_Format(memoryFormat.get(), megabytes));
     c.at(62);
     callMethod(self, n_setText, text);
     return none();
@@ -136,13 +130,12 @@ Ref memoryStatusTimerEvent(Call& c, PyObject* const* a) {
 #define ITEM_INIT(var, firstLine, fn)                                                                 \
     MethodInfo var{.name = "__init__",                                                                \
                    .line = firstLine,                                                                 \
-                   .params = {"self", "text", "icon", "tooltip", "triggered", "id"},                  \
-                   .annotations = {{"text", "str"},                                                   \
-                                   {"icon", "QIcon | str | None"},                                    \
-                                   {"tooltip", "str"},                                                \
-                                   {"triggered", "Callable[[bool], ...] | None"},                     \
-                                   {"id", "str"}},                                                    \
-                   .defaults = {{Default::Str}, {Default::None}, {Default::Str}, {Default::None}, {Default::Str}}, \
+                   .params = {{"self"},                                                               \
+                              {"text", "str", Default::EmptyStr},                                     \
+                              {"icon", "QIcon | str | None", Default::None},                          \
+                              {"tooltip", "str", Default::EmptyStr},                                  \
+                              {"triggered", "Callable[[bool], ...] | None", Default::None},           \
+                              {"id", "str", Default::EmptyStr}},                                      \
                    .usesSuper = true,                                                                 \
                    .body = fn};
 ITEM_INIT(infolineItemInitMethod, 17, infolineItemInit)
@@ -152,21 +145,18 @@ ITEM_INIT(timeInfolineItemInitMethod, 31, timeInfolineItemInit)
 MethodInfo setIntervalMethod{.name = "setInterval",
                              .doc = "\n        :param ms:\n        ",
                              .line = 42,
-                             .params = {"self", "ms"},
-                             .annotations = {{"ms", "int"}},
+                             .params = {{"self"}, {"ms", "int"}},
                              .body = setInterval};
 
 MethodInfo memoryStatusInitMethod{.name = "__init__",
                                   .line = 55,
-                                  .params = {"self", "id"},
-                                  .annotations = {{"id", "str"}},
-                                  .defaults = {{Default::Str}},
+                                  .params = {{"self"}, {"id", "str", Default::EmptyStr}},
                                   .usesSuper = true,
                                   .body = memoryStatusInit};
 
 MethodInfo memoryStatusTimerEventMethod{.name = "timerEvent",
                                         .line = 59,
-                                        .params = {"self", "event"},
+                                        .params = {{"self"}, {"event"}},
                                         .locals = {"megabytes", "text"},
                                         .body = memoryStatusTimerEvent};
 
@@ -193,17 +183,6 @@ ClassInfo memoryStatusClass{.name = "MemoryStatus",
                             .line = 52,
                             .methods = {&memoryStatusInitMethod, &memoryStatusTimerEventMethod}};
 
-void makeConstants() {
-    Constants& k = constants();
-    if (k.idKw) return;
-    k.defaultInterval = newInt(2000).release();
-    k.megabyte = newInt(1048576).release();
-    k.placeholder = check(PyUnicode_InternFromString("000%")).release();
-    k.memoryUsage = check(PyUnicode_InternFromString("Memory Usage")).release();
-    k.memoryFormat = check(PyUnicode_InternFromString("%dMB")).release();
-    k.idKw = check(PyTuple_Pack(1, n_id.get())).release();
-}
-
 void body(Exec& e) {
     e.at(4);
     e.importModule("psutil");
@@ -224,7 +203,6 @@ const ModuleInfo info{
     .dottedName = "Orvex_Window.infoline",
     .sourcePath = "build/Orvex_Window/infoline.py",
     .classes = {&infolineItemClass, &timeInfolineItemClass, &memoryStatusClass},
-    .constants = makeConstants,
     .body = body,
 };
 

@@ -7,6 +7,7 @@
 // `self` (so that a subclass's overrides see every operation), and through
 // public Qt calls. `c.at(line)` names the source line that a traceback entry
 // carries when the next step fails.
+#include "../frame/cpython.hpp"
 #include "../frame/function.hpp"
 #include "../frame/runtime.hpp"
 
@@ -107,16 +108,10 @@ Builtin super_{"super"};
 // The largest size Qt gives a widget (QWIDGETSIZE_MAX).
 constexpr long long kMaxSize = 16777215;
 
-// Constants made once, at execution, and kept for the life of the process.
-struct Constants {
-    PyObject* version;   // 1, the version of the saved layout
-    PyObject* zero;
-    PyObject* beforeKw;  // ("before",)
-};
-Constants& constants() {
-    static Constants k{};
-    return k;
-}
+// Made once, at execution, and kept for the life of the process.
+Constant layoutVersion{[] { return newInt(1); }};  // of the saved layout
+Constant zero{[] { return newInt(0); }};
+Constant beforeKw{[] { return check(PyTuple_Pack(1, n_before.get())); }};
 
 // --- the tree, through public Qt calls -----------------------------------------
 
@@ -231,7 +226,7 @@ private:
 // the attribute is not set yet (a _refresh from within PaneTree.__init__).
 std::unordered_set<PyObject*> identities(PyObject* self, PyObject* name, Ref& keepAlive) {
     Ref value;
-    if (!check(_PyObject_LookupAttr(self, name, value.out()))) value = check(PyList_New(0));
+    if (!check(cpython::lookupAttr(self, name, value.out()))) value = check(PyList_New(0));
     keepAlive = check(PySequence_Fast(value, "the area's lists must be sequences"));
     std::unordered_set<PyObject*> set;
     Py_ssize_t n = PySequence_Fast_GET_SIZE(keepAlive.get());
@@ -488,9 +483,9 @@ std::vector<StateNode> validate(PyObject* state) {
     if (!PyDict_Check(state)) invalid(top(), "expected a dict, got %s", typeName(state));
     refuseOtherKeys(state, {n_version, n_tree}, top);
     Ref version = item(state, n_version, top);
-    if (!PyLong_CheckExact(version) || PyObject_RichCompareBool(version, constants().version, Py_EQ) != 1) {
+    if (!PyLong_CheckExact(version) || PyObject_RichCompareBool(version, layoutVersion.get(), Py_EQ) != 1) {
         if (PyErr_Occurred()) fail();
-        invalid("version", "expected %R, got %R", constants().version, version.get());
+        invalid("version", "expected %R, got %R", layoutVersion.get(), version.get());
     }
 
     std::vector<StateNode> nodes;
@@ -597,7 +592,7 @@ Ref init(Call& c, PyObject* const* a) {
     c.at(32);
     setAttr(self, n_maximizeSizes, check(PyList_New(0)));
     c.at(33);
-    setAttr(self, n_collapseTimer, constants().zero);
+    setAttr(self, n_collapseTimer, zero.get());
     setAttr(self, n_watched, check(PyList_New(0)));
     c.at(34);
     setAttr(self, n_knownPanes, toList(adopt(self).panes));
@@ -736,7 +731,7 @@ Ref saveState(Call& c, PyObject* const* a) {
     }
     c.at(119);
     Ref state = check(PyDict_New());
-    check(PyDict_SetItem(state, n_version, constants().version));
+    check(PyDict_SetItem(state, n_version, layoutVersion.get()));
     check(PyDict_SetItem(state, n_tree, tree));
     return state;
 }
@@ -1018,13 +1013,13 @@ Ref insertSplitter(Call& c, PyObject* const* a) {
     const bool outer = !isQuiet(self);
     c.at(305);
     if (!outer)
-        return callSuper(c, super_, self, n_insertSplitter, constants().beforeKw, orientation, target, sibling, before);
+        return callSuper(c, super_, self, n_insertSplitter, beforeKw.get(), orientation, target, sibling, before);
     KeepFocus focus(self);
     if (getAttr(self, n_maximized).get() != Py_None && isInTree(self, target)) unmaximize(self);
     {
         Quiet quiet(self);
         c.at(308);
-        callSuper(c, super_, self, n_insertSplitter, constants().beforeKw, orientation, target, sibling, before);
+        callSuper(c, super_, self, n_insertSplitter, beforeKw.get(), orientation, target, sibling, before);
     }
     c.at(310);
     focus.restore();
@@ -1046,7 +1041,7 @@ Ref refresh(Call& c, PyObject* const* a) {
 
 void scheduleCollapse(PyObject* self) {
     if (truth(getAttr(self, n_collapseTimer))) return;
-    setAttr(self, n_collapseTimer, callMethod(self, n_startTimer, constants().zero));
+    setAttr(self, n_collapseTimer, callMethod(self, n_startTimer, zero.get()));
 }
 
 // After a widget left a splitter behind the area's back: collapses every
@@ -1107,7 +1102,7 @@ Ref timerEvent(Call& c, PyObject* const* a) {
     if (truth(pending) && check(PyObject_RichCompareBool(callMethod(event, n_timerId), pending, Py_EQ))) {
         c.at(346);
         callMethod(self, n_killTimer, pending);
-        setAttr(self, n_collapseTimer, constants().zero);
+        setAttr(self, n_collapseTimer, zero.get());
         c.at(348);
         collapseOrphans(self);
         return none();
@@ -1126,79 +1121,77 @@ const char* const kOptionalWidget = "QWidget | None";
 const char* const kKeyAnnotation = "Callable[[QWidget], str] | None";
 
 MethodInfo initMethod{
-    .name = "__init__", .line = 27, .params = {"self", "root"},
-    .annotations = {{"root", kWidgetAnnotation}}, .usesSuper = true, .body = init};
+    .name = "__init__", .line = 27, .params = {{"self"}, {"root", kWidgetAnnotation}}, .usesSuper = true, .body = init};
 
 MethodInfo panesMethod{
     .name = "panes",
     .doc = "The panes (the leaves of the tree) in depth-first order: left to right and top to bottom within each "
            "splitter.",
-    .line = 36, .params = {"self"}, .annotations = {{"return", "list[QWidget]"}}, .body = panes};
+    .line = 36, .params = {{"self"}}, .returns = "list[QWidget]", .body = panes};
 
 MethodInfo neighbourMethod{
     .name = "neighbour",
     .doc = "The pane beside `pane` towards `direction` (\"left\", \"right\", \"up\" or \"down\"): of the visible\n"
            "        panes on that side, the nearest, and of those the one whose span overlaps the pane's most\n"
            "        (geometry in the area's coordinates). None at the edge of the area.",
-    .line = 43, .params = {"self", "pane", "direction"},
+    .line = 43, .params = {{"self"}, {"pane", kWidgetAnnotation}, {"direction", "str"}},
     .locals = {"tree", "rect", "best", "bestGap", "bestOverlap", "other", "gap", "overlap"},
-    .annotations = {{"pane", kWidgetAnnotation}, {"direction", "str"}, {"return", kOptionalWidget}},
-    .body = neighbour};
+    .returns = kOptionalWidget, .body = neighbour};
 
 MethodInfo saveStateMethod{
     .name = "saveState",
     .doc = "The layout as plain data: {\"version\": 1, \"tree\": node}, where a pane is {\"pane\": key(pane)} and a\n"
            "        splitter {\"orientation\": \"horizontal\" | \"vertical\", \"sizes\": [int, ...], \"children\": [node, ...]}.\n"
            "        `key` defaults to the pane's objectName(); keys must be unique and not empty.",
-    .line = 90, .params = {"self", "key"}, .locals = {"tree", "keys", "node", "sizes", "children"},
-    .annotations = {{"key", kKeyAnnotation}, {"return", "dict"}}, .defaults = {{}}, .body = saveState};
+    .line = 90, .params = {{"self"}, {"key", kKeyAnnotation, Default::None}},
+    .locals = {"tree", "keys", "node", "sizes", "children"}, .returns = "dict", .body = saveState};
 
 MethodInfo restoreStateMethod{
     .name = "restoreState",
     .doc = "Rebuilds the layout that saveState answered. The whole state is checked first (ValueError naming\n"
            "        the bad node, nothing changed); the area's panes are re-used by key and the missing ones made\n"
            "        with factory(key), also before anything changes. Answers the panes that it took out.",
-    .line = 122, .params = {"self", "state", "factory", "key"},
+    .line = 122,
+    .params = {{"self"}, {"state", "dict"}, {"factory", "Callable[[str], QWidget] | None", Default::None},
+               {"key", kKeyAnnotation, Default::None}},
     .locals = {"nodes", "before", "byKey", "missing", "first", "taken", "tookOut"},
-    .annotations = {{"state", "dict"}, {"factory", "Callable[[str], QWidget] | None"}, {"key", kKeyAnnotation},
-                    {"return", "list[QWidget]"}},
-    .defaults = {{}, {}}, .body = restoreState};
+    .returns = "list[QWidget]", .body = restoreState};
 
 MethodInfo equalizeMethod{
     .name = "equalize",
     .doc = "Even sizes in every splitter, or only in the splitters on the path from the root to `pane`.",
-    .line = 224, .params = {"self", "pane"}, .locals = {"splitters"},
-    .annotations = {{"pane", kOptionalWidget}}, .defaults = {{}}, .body = equalize};
+    .line = 224, .params = {{"self"}, {"pane", kOptionalWidget, Default::None}}, .locals = {"splitters"},
+    .body = equalize};
 
 MethodInfo setMaximizedMethod{
     .name = "setMaximized",
     .doc = "Lets `pane` fill the area, the other panes hidden with their sizes kept; None shows them again.\n"
            "        Any split, take or restore first shows them again.",
-    .line = 245, .params = {"self", "pane"}, .locals = {"path", "hidden", "kept"},
-    .annotations = {{"pane", kOptionalWidget}}, .body = setMaximized};
+    .line = 245, .params = {{"self"}, {"pane", kOptionalWidget}}, .locals = {"path", "hidden", "kept"},
+    .body = setMaximized};
 
 MethodInfo maximizedPaneMethod{
-    .name = "maximizedPane", .doc = "The maximised pane, or None.", .line = 279, .params = {"self"},
-    .annotations = {{"return", kOptionalWidget}}, .body = maximizedPane};
+    .name = "maximizedPane", .doc = "The maximised pane, or None.", .line = 279, .params = {{"self"}},
+    .returns = kOptionalWidget, .body = maximizedPane};
 
 MethodInfo takeMethod{
-    .name = "take", .doc = "Remove a widget and simplify layout.", .line = 285, .params = {"self", "target"},
-    .annotations = {{"target", kWidgetAnnotation}}, .usesSuper = true, .body = take};
+    .name = "take", .doc = "Remove a widget and simplify layout.", .line = 285,
+    .params = {{"self"}, {"target", kWidgetAnnotation}}, .usesSuper = true, .body = take};
 
 MethodInfo insertSplitterMethod{
-    .name = "_insertSplitter", .line = 300, .params = {"self", "orientation", "target", "sibling", "before"},
-    .annotations = {{"orientation", "Qt.Orientation"}, {"target", kWidgetAnnotation}, {"sibling", kWidgetAnnotation},
-                    {"before", "bool"}},
+    .name = "_insertSplitter", .line = 300,
+    .params = {{"self"}, {"orientation", "Qt.Orientation"}, {"target", kWidgetAnnotation},
+               {"sibling", kWidgetAnnotation}, {"before", "bool"}},
     .usesSuper = true, .body = insertSplitter};
 
-MethodInfo refreshMethod{.name = "_refresh", .line = 313, .params = {"self"}, .usesSuper = true, .body = refresh};
+MethodInfo refreshMethod{.name = "_refresh", .line = 313, .params = {{"self"}}, .usesSuper = true, .body = refresh};
 
 MethodInfo eventFilterMethod{
-    .name = "eventFilter", .line = 321, .params = {"self", "watched", "event"}, .locals = {"type"},
+    .name = "eventFilter", .line = 321, .params = {{"self"}, {"watched"}, {"event"}}, .locals = {"type"},
     .usesSuper = true, .body = eventFilter};
 
 MethodInfo timerEventMethod{
-    .name = "timerEvent", .line = 342, .params = {"self", "event"}, .locals = {"pending"}, .usesSuper = true,
+    .name = "timerEvent", .line = 342, .params = {{"self"}, {"event"}}, .locals = {"pending"}, .usesSuper = true,
     .body = timerEvent};
 
 ClassInfo paneAreaClass{
@@ -1217,14 +1210,6 @@ ClassInfo paneAreaClass{
                 &setMaximizedMethod, &maximizedPaneMethod, &takeMethod, &insertSplitterMethod, &refreshMethod,
                 &eventFilterMethod, &timerEventMethod}};
 
-void makeConstants() {
-    Constants& k = constants();
-    if (k.version) return;
-    k.version = newInt(1).release();
-    k.zero = newInt(0).release();
-    k.beforeKw = check(PyTuple_Pack(1, n_before.get())).release();
-}
-
 void body(Exec& e) {
     e.at(4);
     e.importFrom("Melko", {"QWidget", "QSplitter", "QEvent", "Qt", "Signal"});
@@ -1238,7 +1223,6 @@ const ModuleInfo info{
     .dottedName = "Orvex_Window.panearea",
     .sourcePath = "build/Orvex_Window/panearea.py",
     .classes = {&paneAreaClass},
-    .constants = makeConstants,
     .body = body,
 };
 

@@ -49,18 +49,15 @@ Global Qt{"Qt"};
 Builtin super_{"super"};
 Builtin sum_{"sum"};
 
-// Constants made once, at execution, and kept for the life of the process.
-struct Constants {
-    PyObject* noParent;  // (None, None)
-    PyObject* beforeKw;  // ("before",)
-    PyObject *zero, *one, *two, *hundred;
-};
-Constants& constants() {
-    static Constants k{};
-    return k;
-}
-
 Ref pair(PyObject* a, PyObject* b) { return check(PyTuple_Pack(2, a, b)); }
+// Made once, at execution, and kept for the life of the process.
+Constant zero{[] { return newInt(0); }};
+Constant one{[] { return newInt(1); }};
+Constant two{[] { return newInt(2); }};
+Constant hundred{[] { return newInt(100); }};
+Constant noParent{[] { return pair(Py_None, Py_None); }};  // one tuple for every miss
+Constant beforeKw{[] { return check(PyTuple_Pack(1, n_before.get())); }};
+
 Ref intList(PyObject* a, PyObject* b) {
     Ref list = check(PyList_New(2));
     PyList_SET_ITEM(list.get(), 0, Py_NewRef(a));
@@ -86,18 +83,18 @@ bool containsWidget(PyObject* outer, PyObject* inner) {
 // second pane. With a call, steps are reported at their own lines.
 Ref halves(PyObject* size, Call* c = nullptr) {
     if (c) c->at(130);
-    Ref half1 = check(PyNumber_FloorDivide(size, constants().two));
+    Ref half1 = check(PyNumber_FloorDivide(size, two.get()));
     if (c) c->at(131);
     Ref half2 = check(PyNumber_Subtract(size, half1));
     if (c) c->at(133);
-    if (truth(check(PyObject_RichCompare(half1, constants().zero, Py_LE)))) {
+    if (truth(check(PyObject_RichCompare(half1, zero.get(), Py_LE)))) {
         if (c) c->at(134);
-        half1 = Ref::borrow(constants().one);
+        half1 = Ref::borrow(one.get());
     }
     if (c) c->at(135);
-    if (truth(check(PyObject_RichCompare(half2, constants().zero, Py_LE)))) {
+    if (truth(check(PyObject_RichCompare(half2, zero.get(), Py_LE)))) {
         if (c) c->at(136);
-        half2 = Ref::borrow(constants().one);
+        half2 = Ref::borrow(one.get());
     }
     return intList(half1, half2);
 }
@@ -113,7 +110,7 @@ Ref laidOutExtent(PyObject* self, PyObject* orientation, PyObject* target, PyObj
                                                    Py_EQ)) != 0;
     Ref full = callMethod(target, vertical ? n_height : n_width);
     Ref extent = check(PyNumber_Subtract(full, callMethod(newSplitter, n_handleWidth)));
-    if (!truth(check(PyObject_RichCompare(extent, constants().one, Py_GT)))) return Ref();
+    if (!truth(check(PyObject_RichCompare(extent, one.get(), Py_GT)))) return Ref();
     return extent;
 }
 
@@ -121,9 +118,9 @@ Ref laidOutExtent(PyObject* self, PyObject* orientation, PyObject* target, PyObj
 // taken out: the other one of exactly two children. Null for any other
 // splitter, which a take does not dissolve or leaves nothing in place of.
 Ref paneBeside(PyObject* splitter, PyObject* index) {
-    if (!check(PyObject_RichCompareBool(callMethod(splitter, n_count), constants().two, Py_EQ))) return Ref();
-    bool atOne = check(PyObject_RichCompareBool(index, constants().one, Py_EQ)) != 0;
-    Ref other = callMethod(splitter, n_widget, atOne ? constants().zero : constants().one);
+    if (!check(PyObject_RichCompareBool(callMethod(splitter, n_count), two.get(), Py_EQ))) return Ref();
+    bool atOne = check(PyObject_RichCompareBool(index, one.get(), Py_EQ)) != 0;
+    Ref other = callMethod(splitter, n_widget, atOne ? zero.get() : one.get());
     return other.get() == Py_None ? Ref() : std::move(other);
 }
 
@@ -158,7 +155,7 @@ Ref refresh(Call& c, PyObject* const* a) {
         c.at(192);
         if (!truth(callMethod(layout, n_count))) break;
         c.at(193);
-        callMethod(layout, n_takeAt, constants().zero);
+        callMethod(layout, n_takeAt, zero.get());
     }
     c.at(194);
     Ref root = getAttr(self, n_root);
@@ -177,7 +174,7 @@ Ref split(Call& c, PyObject* const* a) {
     PyObject *self = a[0], *target = a[1], *sibling = a[2];
     c.at(c.method.info->line + 1);
     Ref orientation = getAttr(getAttr(Qt.get(), n_Orientation), Direction);
-    callMethodKw(self, n_insertSplitter, constants().beforeKw, orientation, target, sibling,
+    callMethodKw(self, n_insertSplitter, beforeKw.get(), orientation, target, sibling,
                  Before ? Py_True : Py_False);
     return none();
 }
@@ -247,14 +244,14 @@ Ref insertSplitter(Call& c, PyObject* const* a) {
             targetPixelSize = check(PyObject_GetItem(parentSizes, index));
         } else {
             c.at(86);
-            Ref s = truth(parentSizes) ? call(sum_.get(), parentSizes) : Ref::borrow(constants().zero);
+            Ref s = truth(parentSizes) ? call(sum_.get(), parentSizes) : Ref::borrow(zero.get());
             c.at(87);
             if (truth(parentSizes)) {
                 Py_ssize_t length = check(PyObject_Length(parentSizes));
                 Ref quotient = check(PyNumber_TrueDivide(s, newInt(length > 1 ? length : 1)));
                 targetPixelSize = check(PyNumber_Long(quotient));
             } else {
-                targetPixelSize = Ref::borrow(constants().hundred);
+                targetPixelSize = Ref::borrow(hundred.get());
             }
         }
     }
@@ -283,7 +280,7 @@ Ref insertSplitter(Call& c, PyObject* const* a) {
             callMethod(newSplitter, n_addWidget, sibling);
         }
         // [1, 1] only while nothing is laid out.
-        Ref sizes = extent ? halves(extent) : intList(constants().one, constants().one);
+        Ref sizes = extent ? halves(extent) : intList(one.get(), one.get());
         c.at(102);
         callMethod(newSplitter, n_setSizes, sizes);
         c.at(104);
@@ -316,7 +313,7 @@ Ref insertSplitter(Call& c, PyObject* const* a) {
         callMethod(newSplitter, n_setSizes, halves(extent));
     } else if (targetPixelSize.get() == Py_None) {
         c.at(128);
-        callMethod(newSplitter, n_setSizes, intList(constants().one, constants().one));
+        callMethod(newSplitter, n_setSizes, intList(one.get(), one.get()));
     } else {
         Ref sizes = halves(targetPixelSize, &c);
         c.at(137);
@@ -343,7 +340,7 @@ Ref insertSplitter(Call& c, PyObject* const* a) {
 Ref findParentSplitter(Call& c, PyObject* const* a) {
     PyObject *self = a[0], *node = a[1], *target = a[2];
     c.at(156);
-    if (!isInstance(node, QSplitter.get())) return Ref::borrow(constants().noParent);
+    if (!isInstance(node, QSplitter.get())) return Ref::borrow(noParent.get());
     c.at(157);
     Py_ssize_t count = rangeLength(callMethod(node, n_count));
     for (Py_ssize_t position = 0; position < count; ++position) {
@@ -356,7 +353,7 @@ Ref findParentSplitter(Call& c, PyObject* const* a) {
         if (resParent.get() != Py_None) return pair(resParent, resIndex);
     }
     c.at(164);
-    return Ref::borrow(constants().noParent);
+    return Ref::borrow(noParent.get());
 }
 
 // --- take --------------------------------------------------------------------
@@ -370,8 +367,8 @@ Ref take(Call& c, PyObject* const* a) {
         unpackPair(callMethod(self, n_findParentSplitter, getAttr(self, n_root), target));
     if (parentSplitter.get() == Py_None) return none();
     c.at(53);
-    bool atOne = check(PyObject_RichCompareBool(index, constants().one, Py_EQ)) != 0;
-    PyObject* sibIndex = atOne ? constants().zero : constants().one;
+    bool atOne = check(PyObject_RichCompareBool(index, one.get(), Py_EQ)) != 0;
+    PyObject* sibIndex = atOne ? zero.get() : one.get();
     c.at(54);
     Ref sibling = callMethod(parentSplitter, n_widget, sibIndex);
     c.at(57);
@@ -380,7 +377,7 @@ Ref take(Call& c, PyObject* const* a) {
     // A splitter that still holds several panes (children added to it by
     // other code) stays: dissolving it would take them out of view with it.
     c.at(58);
-    const bool dissolve = !truth(check(PyObject_RichCompare(callMethod(parentSplitter, n_count), constants().one, Py_GT)));
+    const bool dissolve = !truth(check(PyObject_RichCompare(callMethod(parentSplitter, n_count), one.get(), Py_GT)));
 
     // A splitter that held the target alone has no sibling to promote.
     const bool hasSibling = sibling.get() != Py_None;
@@ -479,12 +476,12 @@ Ref cleanupSplitters(Call& c, PyObject* const* a) {
 const char* const kWidgetAnnotation = "QWidget";
 
 MethodInfo initMethod{
-    .name = "__init__", .line = 19, .params = {"self", "root"},
-    .annotations = {{"root", kWidgetAnnotation}}, .usesSuper = true, .body = init};
+    .name = "__init__", .line = 19, .params = {{"self"}, {"root", kWidgetAnnotation}}, .usesSuper = true, .body = init};
 
 #define SPLIT_METHOD(var, pyname, firstLine, direction, before)                                     \
-    MethodInfo var{.name = pyname, .line = firstLine, .params = {"self", "target", "sibling"},      \
-                   .annotations = {{"target", kWidgetAnnotation}, {"sibling", kWidgetAnnotation}}, \
+    MethodInfo var{.name = pyname,                                                                  \
+                   .line = firstLine,                                                               \
+                   .params = {{"self"}, {"target", kWidgetAnnotation}, {"sibling", kWidgetAnnotation}}, \
                    .body = split<direction, before>};
 SPLIT_METHOD(splitRightMethod, "splitRight", 31, n_Horizontal, false)
 SPLIT_METHOD(splitLeftMethod, "splitLeft", 34, n_Horizontal, true)
@@ -493,31 +490,31 @@ SPLIT_METHOD(splitUpMethod, "splitUp", 40, n_Vertical, true)
 #undef SPLIT_METHOD
 
 MethodInfo takeMethod{
-    .name = "take", .doc = "Remove a widget and simplify layout.", .line = 43, .params = {"self", "target"},
-    .locals = {"parentSplitter", "index", "sibIndex", "sibling", "grandParent", "gpIndex"},
-    .annotations = {{"target", kWidgetAnnotation}}, .body = take};
+    .name = "take", .doc = "Remove a widget and simplify layout.", .line = 43,
+    .params = {{"self"}, {"target", kWidgetAnnotation}},
+    .locals = {"parentSplitter", "index", "sibIndex", "sibling", "grandParent", "gpIndex"}, .body = take};
 
 MethodInfo insertSplitterMethod{
-    .name = "_insertSplitter", .line = 73, .params = {"self", "orientation", "target", "sibling", "before"},
+    .name = "_insertSplitter", .line = 73,
+    .params = {{"self"}, {"orientation", "Qt.Orientation"}, {"target", kWidgetAnnotation},
+               {"sibling", kWidgetAnnotation}, {"before", "bool"}},
     .locals = {"parentSplitter", "index", "parentSizes", "targetPixelSize", "s", "newSplitter", "half1", "half2",
                "new_parent_sizes"},
-    .annotations = {{"orientation", "Qt.Orientation"}, {"target", kWidgetAnnotation}, {"sibling", kWidgetAnnotation},
-                    {"before", "bool"}},
     .body = insertSplitter};
 
 MethodInfo findParentSplitterMethod{
     .name = "_findParentSplitter",
     .doc = "\n        Traverse node (which may be root QSplitter or QWidget) and find the QSplitter\n"
            "        that has `target` as a direct child. Returns (parent_splitter, index) or (None, None).\n        ",
-    .line = 151, .params = {"self", "node", "target"}, .locals = {"i", "w", "res_parent", "res_index"},
-    .annotations = {{"return", "Tuple[Optional[QSplitter], Optional[int]]"}}, .body = findParentSplitter};
+    .line = 151, .params = {{"self"}, {"node"}, {"target"}}, .locals = {"i", "w", "res_parent", "res_index"},
+    .returns = "Tuple[Optional[QSplitter], Optional[int]]", .body = findParentSplitter};
 
 MethodInfo cleanupSplittersMethod{
     .name = "_cleanupSplitters", .doc = "Remove splitters that ended up with only one child (promote the child).",
-    .line = 166, .params = {"self", "node"}, .locals = {"i", "w", "children", "only", "parent", "idx", "i"},
+    .line = 166, .params = {{"self"}, {"node"}}, .locals = {"i", "w", "children", "only", "parent", "idx", "i"},
     .body = cleanupSplitters};
 
-MethodInfo refreshMethod{.name = "_refresh", .line = 190, .params = {"self"}, .locals = {"layout"}, .body = refresh};
+MethodInfo refreshMethod{.name = "_refresh", .line = 190, .params = {{"self"}}, .locals = {"layout"}, .body = refresh};
 
 ClassInfo paneTreeClass{
     .name = "PaneTree",
@@ -533,17 +530,6 @@ ClassInfo paneTreeClass{
     .methods = {&initMethod, &splitRightMethod, &splitLeftMethod, &splitDownMethod, &splitUpMethod, &takeMethod,
                 &insertSplitterMethod, &findParentSplitterMethod, &cleanupSplittersMethod, &refreshMethod}};
 
-void makeConstants() {
-    Constants& k = constants();
-    if (k.noParent) return;
-    k.beforeKw = check(PyTuple_Pack(1, n_before.get())).release();
-    k.zero = newInt(0).release();
-    k.one = newInt(1).release();
-    k.two = newInt(2).release();
-    k.hundred = newInt(100).release();
-    k.noParent = pair(Py_None, Py_None).release();
-}
-
 void body(Exec& e) {
     e.at(4);
     e.importFrom("Melko", {"QWidget", "QSplitter", "QHBox", "Qt"});
@@ -557,7 +543,6 @@ const ModuleInfo info{
     .dottedName = "Orvex_Window.panetree",
     .sourcePath = "build/Orvex_Window/panetree.py",
     .classes = {&paneTreeClass},
-    .constants = makeConstants,
     .body = body,
 };
 
