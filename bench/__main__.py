@@ -9,14 +9,6 @@ PASS/MISS lines of the targets.
 import os
 import sys
 
-# `python -m bench` from the project root puts the root first on sys.path,
-# where the source folder Orvex_Window/ (without the compiled modules) would
-# hide the installed package. The root goes to the end: `bench` is found
-# there, Orvex_Window in site-packages.
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-_here = [p for p in sys.path if os.path.abspath(p or os.curdir) == ROOT]
-sys.path[:] = [p for p in sys.path if p not in _here] + [ROOT]
-
 os.environ.setdefault("QT_QPA_PLATFORM", "offscreen")
 
 if len(sys.argv) > 1 and sys.argv[1] == "workload":

@@ -21,10 +21,9 @@ from bench import floor
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 OUT_DIR = os.path.join(ROOT, "docs", "bench")
 
-# Starts a module of this package in a fresh interpreter with the project
-# root at the end of sys.path (see bench/__main__.py for why).
-BOOT = ("import sys, importlib; sys.path.append(sys.argv[1]); "
-        "importlib.import_module(sys.argv[2]).main(sys.argv[3:])")
+# Starts a module of this package in a fresh interpreter (from the project
+# root, so that `bench` is found).
+BOOT = "import sys, importlib; importlib.import_module(sys.argv[1]).main(sys.argv[2:])"
 
 FLOOR_TARGET = 1.5     # compiled call within this factor of the no-op floor
 PURE_TARGET = 3.0      # compiled at least this much faster on binding-heavy calls
@@ -35,7 +34,7 @@ HEAVY_ROWS = ("keywords", "defaults", "set_float")
 
 def run_module(module, *args):
     env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
-    command = [sys.executable, "-P", "-c", BOOT, ROOT, module, *args]
+    command = [sys.executable, "-c", BOOT, module, *args]
     done = subprocess.run(command, cwd=ROOT, env=env, stdout=subprocess.PIPE, text=True)
     if done.returncode != 0:
         raise SystemExit("bench: %s %s failed (exit %d)" % (module, " ".join(args), done.returncode))

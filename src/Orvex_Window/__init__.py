@@ -1,0 +1,1 @@
+"""Compiled widget modules: ``panetree`` (PaneTree) and ``infoline`` (status bar items)."""
