@@ -1,0 +1,23 @@
+"""Set-up shared by every test folder.
+
+A compiled module's body runs once per process and binds its Qt names then,
+from whichever ``Melko`` is loaded first: the fake binding or PySide6. So
+each folder of tests/ that holds test modules runs in a pytest process of
+its own; a run that covers more than one folder (``pytest``, ``pytest
+tests``, ``pytest tests/robust``) starts one pytest per folder and fails if
+any fails (support/processes.py).
+"""
+
+import os
+
+from support import processes
+
+# Qt reads QT_QPA_PLATFORM when the application object is made: off the
+# screen unless the developer's shell says otherwise.
+os.environ.setdefault("QT_QPA_PLATFORM", "offscreen")
+
+
+def pytest_cmdline_main(config):
+    if config.option.help or config.option.version or config.option.showfixtures:
+        return None
+    return processes.run_folders(config)
