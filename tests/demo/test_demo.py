@@ -2,35 +2,22 @@
 keyboard navigation, and the shortcuts it documents."""
 
 import json
-import os
-import subprocess
-import sys
 
 import pytest
 import shiboken6
-from conftest import ROOT
 from PySide6.QtCore import QEvent, Qt
 from PySide6.QtGui import QImage, QKeySequence
 from PySide6.QtWidgets import QApplication
 
 from demo import app as demo
 from Melko import QSplitter
+from support.processes import ROOT, run_python
 
 
 def run_demo(args, cwd, **env):
     """``python -m demo`` offscreen, in a process of its own."""
-    bootstrap = (
-        "import runpy, sys; sys.path.append(sys.argv.pop(1)); "
-        "runpy.run_module('demo', run_name='__main__', alter_sys=True)"
-    )
-    return subprocess.run(
-        [sys.executable, "-P", "-c", bootstrap, str(ROOT), *args],
-        cwd=cwd,
-        env=dict(os.environ, QT_QPA_PLATFORM="offscreen", **env),
-        capture_output=True,
-        text=True,
-        timeout=120,
-    )
+    return run_python("import runpy; runpy.run_module('demo', run_name='__main__', alter_sys=True)",
+                      args=args, paths=[ROOT], env=env, cwd=cwd, timeout=120)
 
 
 def shape(node):

@@ -1,84 +1,35 @@
-"""Helpers shared by the fake-binding tests."""
+"""Helpers of the pane-tree tests over the fake binding."""
 
-import os
-import sys
-import traceback
-
-import fakemelko
-
-if not isinstance(sys.modules.get("Melko"), type(sys)) or \
-        getattr(sys.modules["Melko"], "QWidget", None) is not fakemelko.QWidget:
-    fakemelko.install()
-
-import Orvex_Window.panetree as panetree_module  # noqa: E402
+import Orvex_Window.panetree as panetree_module
+from support import fake
+from support.tracebacks import entries, raised_in
 
 PaneTree = panetree_module.PaneTree
-MODFILE = "build/Orvex_Window/panetree.py"
 PREFIX = "Orvex_Window.panetree.PaneTree."
-H = fakemelko.Qt.Orientation.Horizontal
-V = fakemelko.Qt.Orientation.Vertical
-
-
-class Injected(Exception):
-    """The exception that injected failures raise."""
+H, V = fake.H, fake.V
+Injected = fake.Injected
+build = fake.build
 
 
 def module_entries(exc):
     """(method, line) of the traceback entries that the module added, in
     order from the outermost call inwards; names lose the common prefix."""
-    out = []
-    for fs in traceback.extract_tb(exc.__traceback__):
-        if fs.filename == MODFILE:
-            name = fs.name
-            if name.startswith(PREFIX):
-                name = name[len(PREFIX):]
-            out.append((name, fs.lineno))
-    return out
+    return entries(exc, PREFIX)
 
 
 def entries_then_fake(exc):
     """Module entries, checking that only frames of the fake binding follow
     the last of them (the injected exception was raised there)."""
-    frames = traceback.extract_tb(exc.__traceback__)
-    mod_idx = [i for i, fs in enumerate(frames) if fs.filename == MODFILE]
-    assert mod_idx, "no entry of the module in the traceback"
-    tail = frames[mod_idx[-1] + 1:]
-    fake_file = os.path.splitext(fakemelko.__file__)[0]
-    assert all(os.path.splitext(fs.filename)[0] == fake_file for fs in tail), \
-        [(fs.filename, fs.name) for fs in tail]
+    assert raised_in(exc, fake)
     return module_entries(exc)
-
-
-def build(plan, sizes=None):
-    """Build widgets quietly from a nested plan: a str is a leaf QWidget of
-    that name; (name, orientation, [children]) a QSplitter.  Answers
-    (top widget, {name: widget})."""
-    ws = {}
-
-    def mk(s):
-        if isinstance(s, str):
-            w = fakemelko.QWidget(name=s)
-        else:
-            name, orient, kids = s
-            w = fakemelko.QSplitter(orient, name=name)
-            for k in kids:
-                w.addWidget(mk(k))
-        ws[w.fk_name] = w
-        return w
-
-    with fakemelko.quiet():
-        top = mk(plan)
-        for n, sz in (sizes or {}).items():
-            ws[n].fk_sizes = list(sz)
-    return top, ws
 
 
 def make_tree(plan, sizes=None, cls=None):
     """A PaneTree (named after its class: PaneTree1; layout L1) built quietly
     around plan."""
     top, ws = build(plan, sizes)
-    with fakemelko.quiet():
-        tree = (cls or panetree_module.PaneTree)(top)
+    with fake.quiet():
+        tree = (cls or PaneTree)(top)
     ws["tree"] = tree
     return tree, ws
 
@@ -92,7 +43,7 @@ def layout_items(tree):
 
 
 def assert_calls(expected):
-    got = fakemelko.calls()
+    got = fake.calls()
     assert got == expected
     # repr is type-strict: 450 vs 450.0, 1 vs True
     assert repr(got) == repr(expected)

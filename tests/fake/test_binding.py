@@ -5,7 +5,7 @@ import types
 
 import pytest
 
-import fakemelko
+from support import fake
 from fktools import (
     H, V, Injected, PaneTree, assert_calls, build, layout_items, make_tree,
     module_entries, shape,
@@ -129,7 +129,7 @@ def test_keyword_binding_paths(ws):
     # keywords in any order
     assert tree._findParentSplitter(target=B, node=ws["R"]) == (ws["R"], 1)
     # PaneTree(root=w)
-    with fakemelko.quiet():
+    with fake.quiet():
         t2 = PaneTree(root=X)
     assert t2._root is X and layout_items(t2) == ["X"]
 
@@ -157,7 +157,7 @@ def test_keyword_names_must_be_strings_fast_path(ws):
 
 
 def test_self_is_not_type_tested():
-    w = fakemelko.QWidget(name="W")
+    w = fake.QWidget(name="W")
     assert PaneTree.take(types.SimpleNamespace(_root=w), w) is None
     assert PaneTree._findParentSplitter(None, None, None) == (None, None)
     assert PaneTree._cleanupSplitters(object(), 5) is None
@@ -220,9 +220,12 @@ def test_orientation_goes_to_the_splitter_unchanged():
     tree, ws = make_tree("P")
     ws.update(build("N")[1])
     odd = object()
-    tree._insertSplitter(odd, ws["P"], ws["N"], False)
-    assert ("QSplitter", "S1", odd) in fakemelko.calls()
-    assert tree._root.fk_orientation is odd
+    with pytest.raises(TypeError) as ei:  # refused by the binding, as Qt's does
+        tree._insertSplitter(odd, ws["P"], ws["N"], False)
+    assert ("QSplitter", "S1", odd) in fake.calls()
+    assert module_entries(ei.value) == [("_insertSplitter", 89)]
+    tree._insertSplitter(V, ws["P"], ws["N"], False)
+    assert tree._root.fk_orientation is V
 
 
 # -- unpacking the lookup's answer ----------------------------------------------------
@@ -334,7 +337,7 @@ def test_other_pairs_than_tuples_are_unpacked():
             return iter(super()._findParentSplitter(node, target))
 
     for cls in (ListTree, IterTree):
-        fakemelko.reset()
+        fake.reset()
         tree, ws = make_tree(("R", H, [("S", V, ["A", "B"]), "C"]), cls=cls)
         tree.take(ws["B"])
         assert shape(tree._root) == ("R", ["A", "C"])

@@ -11,7 +11,8 @@ only the calls of rows 0..k (nothing is undone, nothing else runs).
 
 import pytest
 
-import fakemelko
+from support import fake
+from support.tracebacks import raised_by_module
 from fktools import (
     H, V, Injected, PaneTree, assert_calls, build, check_parents, entries_then_fake,
     layout_items, make_tree, module_entries, shape,
@@ -356,7 +357,7 @@ def _unchanged(expected_shape, root="R"):
         assert shape(tree._root) == expected_shape
         assert tree._root is ws[root]
         assert layout_items(tree) == [root]
-        assert "S" not in fakemelko.STATE.counters  # no splitter was made
+        assert "S" not in fake.STATE.counters  # no splitter was made
     return check
 
 
@@ -777,11 +778,8 @@ def test_call_sequence(sc):
     assert_calls([call for call, _ in sc.rows])
     if exc is not None:
         assert module_entries(exc) == sc.raises[2]
-        tb_last = exc.__traceback__
-        while tb_last.tb_next is not None:
-            tb_last = tb_last.tb_next
         # raised by the module itself: its own entry is the last one
-        assert tb_last.tb_frame.f_code.co_filename == "build/Orvex_Window/panetree.py"
+        assert raised_by_module(exc)
     if sc.result is not None:
         assert res == sc.result(ws)
         assert type(res) is tuple
@@ -801,7 +799,7 @@ FAIL_CASES = [(sc, k) for sc in SCENARIOS for k in range(len(sc.rows))]
 def test_failure_at_each_call(sc, k):
     ws = sc.setup()
     boom = Injected("boom")
-    fakemelko.fail_at(k, exc=boom)
+    fake.fail_at(k, exc=boom)
     with pytest.raises(Injected) as ei:
         sc.act(ws)
     assert ei.value is boom  # propagates unchanged

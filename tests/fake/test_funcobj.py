@@ -10,7 +10,7 @@ import weakref
 
 import pytest
 
-import fakemelko
+from support import fake
 from fktools import PaneTree, make_tree, module_entries, panetree_module
 
 FPS_DOC = ("\n        Traverse node (which may be root QSplitter or QWidget) and find the QSplitter"
@@ -309,4 +309,4 @@ def test_binding_error_entry_uses_the_def_line_even_after_renaming(restore):
     with pytest.raises(TypeError) as ei:
         tree.take()
     assert module_entries(ei.value) == [("take", 43)]
-    assert fakemelko.calls() == []
+    assert fake.calls() == []

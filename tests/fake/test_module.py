@@ -4,14 +4,14 @@ one-interpreter rule, failed imports."""
 import builtins
 import importlib
 import os
-import subprocess
 import sys
 import textwrap
 import typing
 
 import pytest
 
-import fakemelko
+from support import fake, processes
+from support.tracebacks import source_path
 from fktools import H, PaneTree, make_tree, module_entries, panetree_module, shape
 
 CLASS_DOC = (
@@ -26,7 +26,6 @@ CLASS_DOC = (
 )
 METHOD_ORDER = ["__init__", "splitRight", "splitLeft", "splitDown", "splitUp", "take",
                 "_insertSplitter", "_findParentSplitter", "_cleanupSplitters", "_refresh"]
-HERE = os.path.dirname(os.path.abspath(__file__))
 
 
 def test_module_namespace():
@@ -38,8 +37,8 @@ def test_module_namespace():
     assert m.__builtins__ is builtins
     assert m.__spec__.origin == m.__file__ and os.path.basename(m.__file__).startswith("panetree.")
     ns = vars(m)
-    assert m.QWidget is fakemelko.QWidget and m.QSplitter is fakemelko.QSplitter
-    assert m.QHBox is fakemelko.QHBox and m.Qt is fakemelko.Qt
+    assert m.QWidget is fake.QWidget and m.QSplitter is fake.QSplitter
+    assert m.QHBox is fake.QHBox and m.Qt is fake.Qt
     assert m.Tuple is typing.Tuple and m.Optional is typing.Optional
     assert m.__test__ == {} and type(m.__test__) is dict
     own = [k for k in ns if not k.startswith("__")]
@@ -53,8 +52,8 @@ def test_class_object():
     assert PaneTree.__doc__ == CLASS_DOC
     assert PaneTree.__module__ == "Orvex_Window.panetree"
     assert PaneTree.__qualname__ == PaneTree.__name__ == "PaneTree"
-    assert PaneTree.__bases__ == (fakemelko.QWidget,)
-    assert type(PaneTree) is type(fakemelko.QWidget)  # the base's metaclass
+    assert PaneTree.__bases__ == (fake.QWidget,)
+    assert type(PaneTree) is type(fake.QWidget)  # the base's metaclass
     keys = list(PaneTree.__dict__)
     assert keys[:2] == ["__module__", "__doc__"]
     assert [k for k in keys if not (k.startswith("__") and k.endswith("__"))
@@ -68,7 +67,7 @@ def test_instance_state():
     assert vars(tree).get("_root") is ws["A"]
     own = [k for k in vars(tree) if not k.startswith("fk_")]
     assert own == ["_root"]
-    assert isinstance(tree, fakemelko.QWidget) and tree.fk_parent is None
+    assert isinstance(tree, fake.QWidget) and tree.fk_parent is None
 
 
 def test_reimport_and_reload_give_the_same_module():
@@ -95,21 +94,21 @@ def test_module_globals_are_looked_up_at_each_use(monkeypatch):
     tree, ws = make_tree(("R", H, ["A", "B"]))
     made = []
 
-    class MySplitter(fakemelko.QSplitter):
+    class MySplitter(fake.QSplitter):
         def __init__(self, orientation):
             made.append(orientation)
             super().__init__(orientation)
 
-    tree.splitDown(ws["A"], fakemelko.QWidget(name="N"))  # a use before the change
+    tree.splitDown(ws["A"], fake.QWidget(name="N"))  # a use before the change
     monkeypatch.setattr(m, "QSplitter", MySplitter)
-    tree.splitUp(tree._root, fakemelko.QWidget(name="N2"))
-    assert made == [fakemelko.Qt.Orientation.Vertical]
+    tree.splitUp(tree._root, fake.QWidget(name="N2"))
+    assert made == [fake.Qt.Orientation.Vertical]
     assert type(tree._root) is MySplitter
     # the isinstance tests use the new class too: plain splitters are leaves now
     assert tree._findParentSplitter(ws["R"], ws["B"]) == (None, None)
     # names found only in the builtins
     monkeypatch.delattr(m, "QSplitter")
-    monkeypatch.setattr(builtins, "QSplitter", fakemelko.QSplitter, raising=False)
+    monkeypatch.setattr(builtins, "QSplitter", fake.QSplitter, raising=False)
     assert tree._findParentSplitter(ws["R"], ws["B"]) == (ws["R"], 1)
 
 
@@ -128,9 +127,9 @@ def test_module_globals_are_looked_up_at_each_use(monkeypatch):
 ])
 def test_missing_module_global(monkeypatch, name, act, entries):
     tree, ws = make_tree(("R", H, ["A", "B"]))
-    ws["N"] = fakemelko.QWidget(name="N")
+    ws["N"] = fake.QWidget(name="N")
     monkeypatch.delattr(panetree_module, name)
-    fakemelko.reset()
+    fake.reset()
     with pytest.raises(NameError) as ei:
         act(ws)
     assert str(ei.value) == "name '%s' is not defined" % name
@@ -147,7 +146,7 @@ def test_missing_qsplitter_at_the_construction_step(monkeypatch):
     tree, ws = make_tree("A", cls=T)
     monkeypatch.delattr(panetree_module, "QSplitter")
     with pytest.raises(NameError) as ei:
-        tree.splitRight(ws["A"], fakemelko.QWidget(name="N"))
+        tree.splitRight(ws["A"], fake.QWidget(name="N"))
     assert str(ei.value) == "name 'QSplitter' is not defined"
     assert module_entries(ei.value) == [("splitRight", 32), ("_insertSplitter", 77)]
 
@@ -155,17 +154,17 @@ def test_missing_qsplitter_at_the_construction_step(monkeypatch):
 def test_missing_orientation_attribute(monkeypatch):
     class Flat:
         class Orientation:
-            Horizontal = fakemelko.Qt.Orientation.Horizontal
+            Horizontal = fake.Qt.Orientation.Horizontal
 
     tree, ws = make_tree("A")
     monkeypatch.setattr(panetree_module, "Qt", Flat)
-    tree.splitRight(ws["A"], fakemelko.QWidget(name="N"))  # Horizontal is there
+    tree.splitRight(ws["A"], fake.QWidget(name="N"))  # Horizontal is there
     with pytest.raises(AttributeError) as ei:
-        tree.splitUp(ws["A"], fakemelko.QWidget(name="N2"))
+        tree.splitUp(ws["A"], fake.QWidget(name="N2"))
     assert module_entries(ei.value) == [("splitUp", 41)]
     monkeypatch.setattr(panetree_module, "Qt", object())
     with pytest.raises(AttributeError) as ei:
-        tree.splitLeft(ws["A"], fakemelko.QWidget(name="N3"))
+        tree.splitLeft(ws["A"], fake.QWidget(name="N3"))
     assert module_entries(ei.value) == [("splitLeft", 35)]
 
 
@@ -174,12 +173,12 @@ def test_super_and_sum_are_bound_at_execution(monkeypatch):
         raise AssertionError("looked up at use")
 
     tree, ws = make_tree(("R", H, ["A", "B", "T"]), sizes={"R": [300, 601]})
-    N = fakemelko.QWidget(name="N")
+    N = fake.QWidget(name="N")
     monkeypatch.setattr(builtins, "super", broken)
     monkeypatch.setattr(builtins, "sum", broken)
     try:
-        with fakemelko.quiet():
-            PaneTree(fakemelko.QWidget(name="Z"))
+        with fake.quiet():
+            PaneTree(fake.QWidget(name="Z"))
         tree.splitRight(ws["T"], N)  # fallback: sum of the sizes
     finally:
         monkeypatch.undo()  # before pytest needs them again
@@ -191,17 +190,12 @@ def test_super_and_sum_are_bound_at_execution(monkeypatch):
 
 PRELUDE = textwrap.dedent("""\
     import sys, traceback
-    sys.path[:] = %r
-    import fakemelko
-""") % ([HERE] + sys.path,)
+    from support import fake
+""")
 
 
-def run_python(code, *args):
-    env = dict(os.environ)
-    env.pop("PYTHONWARNINGS", None)
-    proc = subprocess.run([sys.executable, *args, "-c", PRELUDE + textwrap.dedent(code)],
-                          capture_output=True, text=True, env=env, timeout=120,
-                          cwd=os.path.dirname(os.path.dirname(HERE)))
+def run_python(code, *options):
+    proc = processes.run_python(PRELUDE + textwrap.dedent(code), *options, timeout=120)
     assert proc.returncode == 0, proc.stdout + proc.stderr
     return proc.stdout
 
@@ -209,12 +203,10 @@ def run_python(code, *args):
 def test_second_interpreter_is_refused():
     out = run_python("""
         import _xxsubinterpreters as interpreters
-        fakemelko.install()
+        fake.install()
         import Orvex_Window.panetree
         interp = interpreters.create()
         code = "\\n".join([
-            "import sys",
-            "sys.path[:] = %r" % (sys.path,),
             "try:",
             "    import Orvex_Window.panetree",
             "except ImportError as e:",
@@ -236,7 +228,7 @@ def test_second_interpreter_is_refused():
 
 def test_failed_import_is_forgotten_and_retried():
     out = run_python("""
-        melko = fakemelko.install(omit=("QHBox",))
+        melko = fake.install(omit=("QHBox",))
         try:
             import Orvex_Window.panetree
         except ImportError as e:
@@ -244,15 +236,15 @@ def test_failed_import_is_forgotten_and_retried():
             last = traceback.extract_tb(e.__traceback__)[-1]
             print("entry:", last.name, last.lineno, last.filename)
         print("registered:", "Orvex_Window.panetree" in sys.modules)
-        melko.QHBox = fakemelko.QHBox
+        melko.QHBox = fake.QHBox
         import Orvex_Window.panetree as m
-        w = fakemelko.QWidget(name="A")
+        w = fake.QWidget(name="A")
         t = m.PaneTree(w)
-        print("ok:", t._root is w, m.QHBox is fakemelko.QHBox, m.QWidget is fakemelko.QWidget)
+        print("ok:", t._root is w, m.QHBox is fake.QHBox, m.QWidget is fake.QWidget)
     """, "-W", "error")
     assert out.splitlines() == [
         "error: cannot import name QHBox",  # %S: the str of the name
-        "entry: init Orvex_Window.panetree 4 build/Orvex_Window/panetree.py",
+        "entry: init Orvex_Window.panetree 4 %s" % source_path(panetree_module),
         "registered: False",
         "ok: True True True",
     ]
@@ -261,7 +253,7 @@ def test_failed_import_is_forgotten_and_retried():
 def test_loaded_under_another_name_keeps_its_dotted_name():
     out = run_python("""
         import importlib.util
-        fakemelko.install()
+        fake.install()
         import Orvex_Window
         path = %r
         other = object()
@@ -288,21 +280,21 @@ CLASS_CREATION = {
         class Entry:
             def __mro_entries__(self, bases):
                 print("mro_entries", bases == (self,))
-                return (fakemelko.QWidget,)
+                return (fake.QWidget,)
         melko.QWidget = Entry()
     """, """
         P = m.PaneTree
-        print(P.__bases__ == (fakemelko.QWidget,), P.__orig_bases__ == (melko.QWidget,))
+        print(P.__bases__ == (fake.QWidget,), P.__orig_bases__ == (melko.QWidget,))
     """, ["mro_entries True", "True True"]),
     "mro-entries-not-a-tuple": ("""
         class Entry:
             def __mro_entries__(self, bases):
-                return [fakemelko.QWidget]
+                return [fake.QWidget]
         melko.QWidget = Entry()
     """, None, ["TypeError: __mro_entries__ must return a tuple",
                 "entry: init Orvex_Window.panetree 9"]),
     "prepare": ("""
-        class Meta(type(fakemelko.QWidget)):
+        class Meta(type(fake.QWidget)):
             @classmethod
             def __prepare__(mcs, name, bases):
                 print("prepare", name, bases == (melko.QWidget,))
@@ -310,7 +302,7 @@ CLASS_CREATION = {
             def __new__(mcs, name, bases, ns, **kw):
                 if name == "PaneTree": print("keys", list(ns)[:4], len(kw))
                 return super().__new__(mcs, name, bases, ns)
-        melko.QWidget = Meta("QWidget", (fakemelko.QWidget,), {})
+        melko.QWidget = Meta("QWidget", (fake.QWidget,), {})
     """, """
         print(type(m.PaneTree).__name__, m.PaneTree.marker, "__orig_bases__" in vars(m.PaneTree))
     """, ["prepare PaneTree True", "keys ['marker', '__module__', '__qualname__', '__doc__'] 0",
@@ -332,7 +324,7 @@ CLASS_CREATION = {
 
 @pytest.mark.parametrize("setup,check,expected", CLASS_CREATION.values(), ids=CLASS_CREATION.keys())
 def test_class_creation_from_the_binding(setup, check, expected):
-    out = run_python(textwrap.dedent(setup).join(["melko = fakemelko.install()\n", """
+    out = run_python(textwrap.dedent(setup).join(["melko = fake.install()\n", """
 try:
     import Orvex_Window.panetree as m
 except TypeError as e:
@@ -348,7 +340,7 @@ def test_a_second_module_object_is_not_initialised():
     # ever runs the body.
     out = run_python("""
         import importlib.util
-        fakemelko.install()
+        fake.install()
         import Orvex_Window
         spec = importlib.util.spec_from_file_location("Orvex_Window.panetree", %r)
         first = importlib.util.module_from_spec(spec)
@@ -373,7 +365,7 @@ def test_a_second_module_object_is_not_initialised():
 
 # -- zero-argument super() in __init__ ----------------------------------------------
 
-class _Recorder(fakemelko.QWidget):
+class _Recorder(fake.QWidget):
     seen = []
 
     def __init__(self, *args):
@@ -392,28 +384,28 @@ def test_super_follows_the_mro_of_the_instance():
         pass
 
     _Recorder.seen.clear()
-    w = fakemelko.QWidget(name="A")
+    w = fake.QWidget(name="A")
     t = Sub(w)
     assert _Recorder.seen == [("Recorder", "Sub", ())]
     assert t._root is w
 
 
 def test_super_uses_what_the_descriptor_gives():
-    class Odd(fakemelko.QWidget):
+    class Odd(fake.QWidget):
         __init__ = _Init()
 
     class Sub(PaneTree, Odd):
         pass
 
     _Recorder.seen.clear()
-    Sub(fakemelko.QWidget(name="A"))
+    Sub(fake.QWidget(name="A"))
     assert _Recorder.seen == [("descriptor", "Sub", ())]
 
 
-@pytest.mark.parametrize("self_", [object(), fakemelko.QWidget, PaneTree])
+@pytest.mark.parametrize("self_", [object(), fake.QWidget, PaneTree])
 def test_super_refuses_self_outside_the_class(self_):
     with pytest.raises(TypeError) as ei:
-        PaneTree.__init__(self_, fakemelko.QWidget(name="A"))
+        PaneTree.__init__(self_, fake.QWidget(name="A"))
     assert "super(type, obj): obj must be an instance or subtype of type" in str(ei.value) \
         or self_ is PaneTree
     assert module_entries(ei.value)[-1] == ("__init__", 22)
@@ -429,10 +421,10 @@ def test_super_bound_before_import_is_the_one_called():
                 calls.append(len(args))
                 return real(*args)
         builtins.super = Spy()
-        fakemelko.install()
+        fake.install()
         import Orvex_Window.panetree as m
         builtins.super = real
-        m.PaneTree(fakemelko.QWidget(name="A"))
+        m.PaneTree(fake.QWidget(name="A"))
         print(calls)
     """)
     assert out.splitlines() == ["[2]"]

@@ -2,9 +2,11 @@
 overrides through self, reads of _root, odd answers of the binding, and
 a longer sequence of splits and takes."""
 
+import contextlib
+
 import pytest
 
-import fakemelko
+from support import fake
 from fktools import (
     H, V, Injected, PaneTree, assert_calls, build, check_parents, layout_items, make_tree,
     module_entries, shape,
@@ -33,8 +35,12 @@ SIZES = [
 def test_sizes(method, kids, sizes, target, new, parent):
     tree, ws = make_tree(("R", H, kids), sizes={"R": sizes} if sizes is not None else None)
     ws.update(build("N")[1])
-    getattr(tree, method)(ws[target], ws["N"])
-    got = [c for c in fakemelko.calls() if c[0] == "setSizes"]
+    # The parent's sizes go back as they were read; the binding refuses a
+    # list that is not all ints, as Qt's does.
+    refused = parent is not None and not all(type(v) is int for v in parent)
+    with pytest.raises(TypeError) if refused else contextlib.nullcontext():
+        getattr(tree, method)(ws[target], ws["N"])
+    got = [c for c in fake.calls() if c[0] == "setSizes"]
     expected = [("setSizes", "S1", new)]
     if parent is not None:
         expected.append(("setSizes", "R", parent))
@@ -44,7 +50,7 @@ def test_sizes(method, kids, sizes, target, new, parent):
 
 
 def test_parent_sizes_are_a_new_list():
-    class Keep(fakemelko.QSplitter):
+    class Keep(fake.QSplitter):
         handed = []
 
         def sizes(self):
@@ -56,14 +62,14 @@ def test_parent_sizes_are_a_new_list():
             Keep.handed.append(lst)
             super().setSizes(lst)
 
-    with fakemelko.quiet():
+    with fake.quiet():
         R = Keep(H, name="R")
-        R.addWidget(fakemelko.QWidget(name="A"))
-        T = fakemelko.QWidget(name="T")
+        R.addWidget(fake.QWidget(name="A"))
+        T = fake.QWidget(name="T")
         R.addWidget(T)
         R.fk_sizes = [300, 601]
         tree = PaneTree(R)
-    tree.splitRight(T, fakemelko.QWidget(name="N"))
+    tree.splitRight(T, fake.QWidget(name="N"))
     read, given = Keep.handed
     assert read == [300, 601] and given == [300, 601]
     assert given is not read and type(given) is list
@@ -72,7 +78,7 @@ def test_parent_sizes_are_a_new_list():
 def test_repeated_splits_nest_two_children_each():
     tree, ws = make_tree("P")
     for i in range(4):
-        tree.splitRight(ws["P"], fakemelko.QWidget(name="N%d" % i))
+        tree.splitRight(ws["P"], fake.QWidget(name="N%d" % i))
     assert shape(tree._root) == (
         "S1", [("S2", [("S3", [("S4", ["P", "N3"]), "N2"]), "N1"]), "N0"])
     check_parents(tree)
@@ -90,8 +96,8 @@ def test_sibling_from_the_same_tree_moves():
 
 def test_a_longer_session():
     tree, ws = make_tree("P")
-    with fakemelko.quiet():
-        N = {n: fakemelko.QWidget(name=n) for n in ("A", "B", "C", "D")}
+    with fake.quiet():
+        N = {n: fake.QWidget(name=n) for n in ("A", "B", "C", "D")}
     tree.splitRight(ws["P"], N["A"])
     tree.splitDown(N["A"], N["B"])
     tree.splitUp(ws["P"], N["C"])
@@ -125,20 +131,20 @@ def test_take_with_more_than_two_children():
 
 
 def test_cleanup_does_not_descend_into_a_falsy_child():
-    class Falsy(fakemelko.QSplitter):
+    class Falsy(fake.QSplitter):
         def __bool__(self):
             return False
 
-    with fakemelko.quiet():
+    with fake.quiet():
         F = Falsy(H, name="F")
-        F.addWidget(fakemelko.QWidget(name="A"))
+        F.addWidget(fake.QWidget(name="A"))
     tree, ws = make_tree(("R", H, ["B"]))
-    with fakemelko.quiet():
+    with fake.quiet():
         ws["R"].insertWidget(0, F)
     tree._cleanupSplitters(ws["R"])
     # F is not cleaned (its single child stays) but counts as a child of R
     assert shape(ws["R"]) == ("R", [("F", ["A"]), "B"])
-    assert not any(c[1] == "F" for c in fakemelko.calls())
+    assert not any(c[1] == "F" for c in fake.calls())
 
 
 @pytest.mark.parametrize("node", [None, 5, "x"])
@@ -173,7 +179,7 @@ def test_split_methods_hand_over_to_insert_splitter():
             return "dropped"
 
     tree, ws = make_tree("A", cls=T)
-    N = fakemelko.QWidget(name="N")
+    N = fake.QWidget(name="N")
     assert tree.splitRight(ws["A"], N) is None
     assert tree.splitLeft(target=ws["A"], sibling=N) is None
     assert tree.splitDown(ws["A"], N) is None
@@ -227,12 +233,12 @@ class RootLog(PaneTree):
 
     @property
     def _root(self):
-        fakemelko.note("get _root")
+        fake.note("get _root")
         return self.__dict__["_root"]
 
     @_root.setter
     def _root(self, value):
-        fakemelko.note("set _root", value)
+        fake.note("set _root", value)
         self.__dict__["_root"] = value
 
 
@@ -254,8 +260,8 @@ def test_root_is_read_afresh_at_each_use():
 
 
 def test_init_sets_root_before_building_the_layout():
-    A = fakemelko.QWidget(name="A")
-    fakemelko.reset()
+    A = fake.QWidget(name="A")
+    fake.reset()
     RootLog(A)
     assert_calls([("QWidget.__init__", "RootLog1"), ("set _root", "A"), ("get _root",),
                   ("QHBox", "L1", "A"), ("setLayout", "RootLog1", "L1")])
@@ -278,7 +284,7 @@ def test_missing_root_attribute(act, entries):
 # -- __init__ and _refresh -----------------------------------------------------------
 
 
-@pytest.mark.parametrize("root", [None, "w", 5, fakemelko.QHBox])
+@pytest.mark.parametrize("root", [None, "w", 5, fake.QHBox])
 def test_root_must_be_a_widget(root):
     with pytest.raises(TypeError) as ei:
         PaneTree(root)
@@ -288,18 +294,18 @@ def test_root_must_be_a_widget(root):
 
 
 def test_root_can_be_a_splitter_or_a_widget_subclass():
-    class Mine(fakemelko.QWidget):
+    class Mine(fake.QWidget):
         pass
 
-    for root in (fakemelko.QSplitter(H, name="R"), Mine(name="M")):
+    for root in (fake.QSplitter(H, name="R"), Mine(name="M")):
         tree = PaneTree(root)
         assert tree._root is root and layout_items(tree) == [root.fk_name]
         assert root.fk_parent is tree
 
 
 def test_failed_layout_step_leaves_root_set():
-    A = fakemelko.QWidget(name="A")
-    fakemelko.fail("setLayout", exc=Injected)
+    A = fake.QWidget(name="A")
+    fake.fail("setLayout", exc=Injected)
     created = []
 
     class T(PaneTree):
@@ -318,8 +324,8 @@ def test_refresh_after_root_replaced_and_twice():
     tree._refresh()
     tree._refresh()
     assert layout_items(tree) == ["R"]
-    with fakemelko.quiet():
-        X = fakemelko.QWidget(name="X")
+    with fake.quiet():
+        X = fake.QWidget(name="X")
     tree._root = X
     tree._refresh()
     assert layout_items(tree) == ["X"]
@@ -328,11 +334,11 @@ def test_refresh_after_root_replaced_and_twice():
 
 def test_refresh_empties_a_layout_of_any_size():
     tree, ws = make_tree("A")
-    with fakemelko.quiet():
+    with fake.quiet():
         for n in ("B", "C"):
-            tree.fk_layout.addWidget(fakemelko.QWidget(name=n))
+            tree.fk_layout.addWidget(fake.QWidget(name=n))
     tree._refresh()
-    assert [c for c in fakemelko.calls() if c[0] == "takeAt"] == [("takeAt", "L1", 0)] * 3
+    assert [c for c in fake.calls() if c[0] == "takeAt"] == [("takeAt", "L1", 0)] * 3
     assert layout_items(tree) == ["A"]
 
 
@@ -387,7 +393,7 @@ def test_odd_answers(method, n, answer, etype, act, entries):
         "split-first": lambda: tree.splitRight(ws["A"], ws["N"]),
         "split-third": lambda: tree.splitRight(ws["T"], ws["N"]),
     }
-    fakemelko.fail(method, n=n, returns=answer)
+    fake.fail(method, n=n, returns=answer)
     with pytest.raises(etype) as ei:
         acts[act]()
     assert module_entries(ei.value) == entries
@@ -414,7 +420,7 @@ def test_index_comparison_failures():
         tree.take(ws["A"])
     assert module_entries(ei.value) == [("take", 53)]
     with pytest.raises(Injected) as ei:
-        tree.splitDown(ws["A"], fakemelko.QWidget(name="N"))
+        tree.splitDown(ws["A"], fake.QWidget(name="N"))
     assert module_entries(ei.value) == [("splitDown", 38), ("_insertSplitter", 82)]
     assert shape(ws["R"]) == ("R", ["A", "B"])
 
@@ -423,12 +429,12 @@ def test_sibling_containing_the_target_across_a_window():
     # T sits in a dialog D (a window of its own) whose parent is Y:
     # Y.isAncestorOf(T) stops at D, so the test goes on from D's parent.
     tree, ws = make_tree("P")
-    with fakemelko.quiet():
-        Y = fakemelko.QWidget(name="Y")
-        D = fakemelko.QWidget(name="D")
+    with fake.quiet():
+        Y = fake.QWidget(name="Y")
+        D = fake.QWidget(name="D")
         D.setParent(Y)
         D.fk_window = True
-        T = fakemelko.QWidget(name="T")
+        T = fake.QWidget(name="T")
         T.setParent(D)
     with pytest.raises(ValueError) as ei:
         tree.splitRight(T, Y)
@@ -441,17 +447,17 @@ def test_sibling_containing_the_target_across_a_window():
 
 def test_sibling_check_walks_every_window_up_to_the_top():
     tree, ws = make_tree(("R", H, ["A", "B"]))
-    with fakemelko.quiet():
-        D = fakemelko.QWidget(name="D")
+    with fake.quiet():
+        D = fake.QWidget(name="D")
         D.setParent(ws["A"])
         D.fk_window = True
-        T = fakemelko.QWidget(name="T")
+        T = fake.QWidget(name="T")
         T.setParent(D)
-        N = fakemelko.QWidget(name="N")
+        N = fake.QWidget(name="N")
     with pytest.raises(ValueError) as ei:
         tree.splitDown(T, N)  # T is not a pane of the tree
     assert str(ei.value) == "Target is not in this PaneTree"
-    assert fakemelko.calls()[:6] == [
+    assert fake.calls()[:6] == [
         ("isAncestorOf", "N", "T"), ("window", "T"), ("parentWidget", "D"),
         ("isAncestorOf", "N", "A"), ("window", "A"), ("parentWidget", "PaneTree1"),
     ]
@@ -465,12 +471,12 @@ def test_split_refuses_none(target, sibling, root_is_none):
     ws.update(build("N")[1])
     if root_is_none:
         tree._root = None  # outside code; None would then take the root case
-    fakemelko.calls().clear()
+    fake.calls().clear()
     with pytest.raises(TypeError) as ei:
         tree.splitRight(ws.get(target), ws.get(sibling))
     assert str(ei.value) == "Target and sibling must not be None"
     assert module_entries(ei.value) == [("splitRight", 32), ("_insertSplitter", 74)]
-    assert fakemelko.calls() == []
+    assert fake.calls() == []
 
 
 _COUNTED = []
@@ -480,7 +486,7 @@ class _ClaimsToBeASplitter:
     """Not a QSplitter, but its __class__ says so: isinstance believes it."""
     def __getattribute__(self, name):
         if name == "__class__":
-            return fakemelko.QSplitter
+            return fake.QSplitter
         return object.__getattribute__(self, name)
 
     def count(self):
@@ -489,7 +495,7 @@ class _ClaimsToBeASplitter:
 
 
 class _ClassPropertySplitter:
-    __class__ = property(lambda self: fakemelko.QSplitter)
+    __class__ = property(lambda self: fake.QSplitter)
 
     def count(self):
         _COUNTED.append(type(self).__name__)
@@ -503,7 +509,7 @@ class _ClassPropertySplitter:
 ])
 def test_lookup_uses_the_ordinary_instance_test(node, searched):
     tree, ws = make_tree("P")
-    assert isinstance(node, fakemelko.QSplitter) is searched
+    assert isinstance(node, fake.QSplitter) is searched
     _COUNTED.clear()
     assert tree._findParentSplitter(node, ws["P"]) == (None, None)
     assert _COUNTED == ([type(node).__name__] if searched else [])
@@ -512,10 +518,10 @@ def test_lookup_uses_the_ordinary_instance_test(node, searched):
 def test_instance_test_follows_later_changes_to_the_metaclass(monkeypatch):
     from fktools import panetree_module
 
-    class Meta(type(fakemelko.QSplitter)):
+    class Meta(type(fake.QSplitter)):
         pass
 
-    class Splitterish(fakemelko.QSplitter, metaclass=Meta):
+    class Splitterish(fake.QSplitter, metaclass=Meta):
         pass
 
     tree, ws = make_tree("P")
@@ -531,25 +537,25 @@ def test_instance_test_follows_later_changes_to_the_metaclass(monkeypatch):
 def test_cleanup_promotes_nothing_when_the_second_answer_is_none():
     # widget(i) answers a child while descending and on the first look of
     # the listing, then None: nothing is promoted, no None reaches the binding.
-    class Flaky(fakemelko.QSplitter):
+    class Flaky(fake.QSplitter):
         asked = 0
 
         def widget(self, i):
             Flaky.asked += 1
             return None if Flaky.asked == 3 else super().widget(i)
 
-    with fakemelko.quiet():
-        a, x = fakemelko.QWidget(name="A"), fakemelko.QWidget(name="X")
+    with fake.quiet():
+        a, x = fake.QWidget(name="A"), fake.QWidget(name="X")
         flaky = Flaky(V, name="F")
         flaky.addWidget(a)
-        root = fakemelko.QSplitter(H, name="R")
+        root = fake.QSplitter(H, name="R")
         root.addWidget(flaky)
         root.addWidget(x)
     tree, _ = make_tree("P")
     tree._root = root
     assert tree._cleanupSplitters(root) is None
     assert shape(root) == ("R", [("F", ["A"]), "X"])
-    assert not [c for c in fakemelko.calls() if c[0] in ("insertWidget", "setParent")]
+    assert not [c for c in fake.calls() if c[0] in ("insertWidget", "setParent")]
 
 
 @pytest.mark.parametrize("orientation", ["A", "N"])
@@ -560,7 +566,7 @@ def test_a_widget_as_orientation_is_refused(orientation):
         tree._insertSplitter(ws[orientation], ws["A"], ws["N"], False)
     assert str(ei.value) == "Orientation must not be a widget"
     assert module_entries(ei.value) == [("_insertSplitter", 89)]
-    assert "S" not in fakemelko.STATE.counters  # no splitter was made
+    assert "S" not in fake.STATE.counters  # no splitter was made
     assert shape(tree._root) == ("R", ["A", "B"])
 
 
@@ -569,9 +575,9 @@ def test_refresh_refuses_a_root_that_holds_the_tree(root):
     # Outside code sets _root to the tree itself or to a widget above it;
     # the layout would make it its own ancestor.
     tree, ws = make_tree("A")
-    with fakemelko.quiet():
-        top = fakemelko.QWidget(name="top")
-        holder = fakemelko.QWidget(name="holder")
+    with fake.quiet():
+        top = fake.QWidget(name="top")
+        holder = fake.QWidget(name="holder")
         holder.setParent(top)
         tree.setParent(holder)
     tree._root = {"tree": tree, "holder": holder, "top": top}[root]
@@ -579,4 +585,4 @@ def test_refresh_refuses_a_root_that_holds_the_tree(root):
         tree._refresh()
     assert str(ei.value) == "The root must not be the PaneTree or contain it"
     assert module_entries(ei.value) == [("_refresh", 194)]
-    assert not [c for c in fakemelko.calls() if c[0] == "addWidget"]
+    assert not [c for c in fake.calls() if c[0] == "addWidget"]

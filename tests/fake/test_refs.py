@@ -7,7 +7,7 @@ import sys
 
 import pytest
 
-import fakemelko
+from support import fake
 from fktools import H, V, Injected, PaneTree, build, make_tree
 
 WARMUP = 20
@@ -19,9 +19,9 @@ SLACK = 16  # allocated blocks; a leak of one block per call shows as >= ROUNDS
 def unrecorded():
     """Injection rules stay active, but calls are not logged (the log would
     grow with every round)."""
-    fakemelko.STATE.record = False
+    fake.STATE.record = False
     yield
-    fakemelko.STATE.record = True
+    fake.STATE.record = True
 
 
 def swallow(fn, *exc_types):
@@ -110,7 +110,7 @@ def _cases():
 
     def injected(method, act, n=1):
         def step(w):
-            fakemelko.fail(method, n=n, exc=Injected)
+            fake.fail(method, n=n, exc=Injected)
             swallow(lambda: act(w), Injected)
         return step
 

@@ -6,7 +6,7 @@ import fractions
 
 import pytest
 
-import fakehost
+from support import fake
 from iltools import (
     NOTE_PREFIX,
     InfolineItem,
@@ -20,12 +20,14 @@ from iltools import (
 MB = 1048576
 
 
-def qpw(item, *args, id=""):
-    return ("QPluginWidget.__init__", item, args, {"id": id})
+def base(item, *args, id=""):
+    """The item's base constructor with these arguments, and the button's
+    constructor that it goes on to."""
+    return [("QPluginWidget.__init__", item, args, {"id": id}), ("QWidget.__init__", item)]
 
 
 def assert_log(expected):
-    got = fakehost.calls()
+    got = fake.calls()
     assert got == expected
     assert repr(got) == repr(expected)  # type-strict: 250 vs 250.0, 1 vs True
 
@@ -57,17 +59,17 @@ class MyInt(int):
 
 
 def test_infoline_item_hands_arguments_to_base():
-    icon, callback = object(), object()
+    icon, theme_icon, callback = fake.QIcon(), "theme-icon", print
     cases = [
         ((), {}, ("", None, "", None), ""),
         (("t", icon, "tip", callback, "x"), {}, ("t", icon, "tip", callback), "x"),
         ((), dict(id="k", triggered=callback, text="t"), ("t", None, "", callback), "k"),
-        (("t",), dict(icon=5, tooltip="tip", triggered=7), ("t", 5, "tip", 7), ""),
+        (("t",), dict(icon=theme_icon, tooltip="tip", triggered=callback), ("t", theme_icon, "tip", callback), ""),
     ]
     for n, (args, kwargs, base_args, id) in enumerate(cases, 1):
-        fakehost.reset()
+        fake.reset()
         item = InfolineItem(*args, **kwargs)
-        assert_log([qpw("InfolineItem1", *base_args, id=id)])
+        assert_log(base("InfolineItem1", *base_args, id=id))
         got_args, got_kwargs = item.fk_plugin_args
         assert len(got_args) == 4 and all(a is b for a, b in zip(got_args, base_args))
         assert got_kwargs == {"id": id} and got_kwargs["id"] is id
@@ -77,14 +79,14 @@ def test_infoline_item_hands_arguments_to_base():
 def test_init_returns_none():
     item = quiet_item(InfolineItem)
     assert InfolineItem.__init__(item, "again") is None
-    assert_log([qpw("InfolineItem1", "again", None, "", None)])
+    assert_log(base("InfolineItem1", "again", None, "", None))
 
 
 def test_time_item_construction():
     item = TimeInfolineItem("t", None, "tip", None, "x")
     name = "TimeInfolineItem1"
     assert_log([
-        qpw(name, "t", None, "tip", None, id="x"),
+        *base(name, "t", None, "tip", None, id="x"),
         ("startTimer", name, 2000),
         ("QTimerEvent", "Ev1", 1),
         ("timerEvent", name, "Ev1"),
@@ -107,7 +109,7 @@ def test_subclass_timer_event_runs_inside_constructor():
 
     item = Ticking(id="x")
     assert seen == [(1, 2000, 1), "constructor done"]
-    assert [c[0] for c in fakehost.calls()] == ["QPluginWidget.__init__", "startTimer", "QTimerEvent"]
+    assert [c[0] for c in fake.calls()] == ["QPluginWidget.__init__", "QWidget.__init__", "startTimer", "QTimerEvent"]
     assert item._timerId == 1
 
 
@@ -129,7 +131,7 @@ def test_base_constructor_is_the_next_in_mro(cls, args, expected):
         pass
 
     assert Combined.__mro__.index(Mixin) == 2
-    with fakehost.quiet():
+    with fake.quiet():
         Combined(*args, id="x")
     assert got == [expected]
 
@@ -138,7 +140,7 @@ def test_memory_status_construction():
     item = MemoryStatus("m")
     name = "MemoryStatus1"
     assert_log([
-        qpw(name, "000%", None, "", None, id="m"),
+        *base(name, "000%", None, "", None, id="m"),
         ("startTimer", name, 2000),
         ("QTimerEvent", "Ev1", 1),
         ("psutil.Process", None, (), {}),
@@ -149,19 +151,19 @@ def test_memory_status_construction():
     ])
     assert item.fk_text == "150MB" and item.fk_tooltip == "tr:Memory Usage"
     assert (item._interval, item._timerId, item.fk_timers) == (2000, 1, {1: 2000})
-    fakehost.reset()
+    fake.reset()
     MemoryStatus()
-    assert fakehost.calls()[0] == qpw("MemoryStatus1", "000%", None, "", None, id="")
-    fakehost.reset()
+    assert fake.calls()[:2] == base("MemoryStatus1", "000%", None, "", None, id="")
+    fake.reset()
     MemoryStatus(id="k")
-    assert fakehost.calls()[0] == qpw("MemoryStatus1", "000%", None, "", None, id="k")
+    assert fake.calls()[:2] == base("MemoryStatus1", "000%", None, "", None, id="k")
 
 
-def test_timer_event_refreshes_with_any_event(fk):
+def test_timer_event_refreshes_with_any_event(psutil):
     item = quiet_item(MemoryStatus)
-    fk.fk_psutil.rss = 3 * MB
+    psutil.rss = 3 * MB
     assert item.timerEvent("not an event") is None
-    fk.fk_psutil.rss = 4 * MB
+    psutil.rss = 4 * MB
     assert item.timerEvent(event=None) is None
     name = item.fk_name
     # a new process object on every call (P1 went to the constructor's call)
@@ -175,10 +177,10 @@ def test_timer_event_refreshes_with_any_event(fk):
     ])
 
 
-def test_replaced_psutil_is_used_at_next_call(fk, monkeypatch):
+def test_replaced_psutil_is_used_at_next_call(monkeypatch):
     import Orvex_Window.infoline as infoline
     item = quiet_item(MemoryStatus)
-    monkeypatch.setattr(infoline, "psutil", fakehost.make_psutil(7 * MB))
+    monkeypatch.setattr(infoline, "psutil", fake.make_psutil(7 * MB))
     item.timerEvent(None)
     assert item.fk_text == "7MB"
 
@@ -194,9 +196,9 @@ def test_replaced_psutil_is_used_at_next_call(fk, monkeypatch):
     (1.5 * MB, "1MB"),
     (fractions.Fraction(5 * MB - 1), "4MB"),
 ])
-def test_memory_figure(fk, rss, text):
+def test_memory_figure(psutil, rss, text):
     item = quiet_item(MemoryStatus)
-    fk.fk_psutil.rss = rss
+    psutil.rss = rss
     item.timerEvent(None)
     assert item.fk_text == text
 
@@ -211,8 +213,8 @@ def test_set_interval_kills_then_starts():
     assert_log([("killTimer", name, 1), ("startTimer", name, 500)])
     assert (item._interval, item._timerId, item.fk_timers) == (500, 2, {2: 500})
 
-    fakehost.reset()
-    fakehost.STATE.next_timer_id = 3
+    fake.reset()
+    fake.STATE.next_timer_id = 3
     item.setInterval(ms=500)
     item.setInterval(500)
     assert_log([
@@ -376,4 +378,4 @@ def test_str_refusals(cls, args, kwargs, param, value_type):
         assert message == prefix
     assert_caller_frames_only(info.value, __file__)
     assert_log([])
-    assert fakehost.last_item().fk_timers == {}
+    assert fake.last_widget().fk_timers == {}

@@ -5,15 +5,17 @@ import builtins
 
 import pytest
 
-import fakehost
+from support import fake
 import Orvex_Window.infoline as infoline
-from fakehost import Injected
+from support.fake import Injected
 from iltools import MemoryStatus, TimeInfolineItem, assert_entries, quiet_item
 
 ENTRY_TII = "TimeInfolineItem.__init__"
 ENTRY_SET = "TimeInfolineItem.setInterval"
 ENTRY_MS = "MemoryStatus.__init__"
 ENTRY_EV = "MemoryStatus.timerEvent"
+# The item's base constructor, which goes on to the button's.
+BASE = ["QPluginWidget.__init__", "QWidget.__init__"]
 
 
 def hooked(base=TimeInfolineItem):
@@ -39,7 +41,7 @@ def hooked(base=TimeInfolineItem):
 
 
 def methods():
-    return [c[0] for c in fakehost.calls()]
+    return [c[0] for c in fake.calls()]
 
 
 def attrs(item):
@@ -55,11 +57,11 @@ class Raising:
 
 
 def test_init_base_constructor_fails():
-    fakehost.fail("QPluginWidget.__init__")
+    fake.fail("QPluginWidget.__init__")
     with pytest.raises(Injected) as info:
         TimeInfolineItem()
     assert_entries(info.value, [(ENTRY_TII, 37), ("InfolineItem.__init__", 23)])
-    item = fakehost.last_item()
+    item = fake.last_widget()
     assert methods() == ["QPluginWidget.__init__"]
     assert attrs(item) == {} and item.fk_timers == {}
 
@@ -70,20 +72,20 @@ def test_init_setting_interval_fails():
     with pytest.raises(Injected) as info:
         cls()
     assert_entries(info.value, [(ENTRY_TII, 38)], also=[__file__])
-    item = fakehost.last_item()
-    assert methods() == ["QPluginWidget.__init__"]
+    item = fake.last_widget()
+    assert methods() == BASE
     assert attrs(item) == {} and item.fk_timers == {}
 
 
 @pytest.mark.parametrize("how, log, timers", [
-    ("startTimer", ["QPluginWidget.__init__", "startTimer"], {}),
-    ("get _interval", ["QPluginWidget.__init__"], {}),
-    ("set _timerId", ["QPluginWidget.__init__", "startTimer"], {1: 2000}),
+    ("startTimer", [*BASE, "startTimer"], {}),
+    ("get _interval", BASE, {}),
+    ("set _timerId", [*BASE, "startTimer"], {1: 2000}),
 ])
 def test_init_starting_timer_fails(how, log, timers):
     cls = hooked()
     if how == "startTimer":
-        fakehost.fail("startTimer")
+        fake.fail("startTimer")
     elif how == "get _interval":
         cls.fail_get = {"_interval"}
     else:
@@ -91,7 +93,7 @@ def test_init_starting_timer_fails(how, log, timers):
     with pytest.raises(Injected) as info:
         cls()
     assert_entries(info.value, [(ENTRY_TII, 39)], also=[__file__])
-    item = fakehost.last_item()
+    item = fake.last_widget()
     assert methods() == log
     assert attrs(item) == {"_interval": 2000} and item.fk_timers == timers
 
@@ -101,17 +103,17 @@ def _delete_timer_event_class(monkeypatch):
 
 
 def _fail_timer_event_class(monkeypatch):
-    fakehost.fail("QTimerEvent")
+    fake.fail("QTimerEvent")
 
 
 def _fail_timer_event(monkeypatch):
-    fakehost.fail("timerEvent")
+    fake.fail("timerEvent")
 
 
 @pytest.mark.parametrize("inject, log", [
-    (_delete_timer_event_class, ["QPluginWidget.__init__", "startTimer"]),
-    (_fail_timer_event_class, ["QPluginWidget.__init__", "startTimer", "QTimerEvent"]),
-    (_fail_timer_event, ["QPluginWidget.__init__", "startTimer", "QTimerEvent", "timerEvent"]),
+    (_delete_timer_event_class, [*BASE, "startTimer"]),
+    (_fail_timer_event_class, [*BASE, "startTimer", "QTimerEvent"]),
+    (_fail_timer_event, [*BASE, "startTimer", "QTimerEvent", "timerEvent"]),
 ])
 def test_init_timer_event_step_fails(monkeypatch, inject, log):
     inject(monkeypatch)
@@ -124,7 +126,7 @@ def test_init_timer_event_step_fails(monkeypatch, inject, log):
     else:
         assert type(info.value) is Injected
         assert_entries(info.value, [(ENTRY_TII, 40)])
-    item = fakehost.last_item()
+    item = fake.last_widget()
     assert methods() == log
     assert attrs(item) == {"_interval": 2000, "_timerId": 1} and item.fk_timers == {1: 2000}
 
@@ -135,8 +137,8 @@ def test_init_reading_timer_id_fails():
     with pytest.raises(Injected) as info:
         cls()
     assert_entries(info.value, [(ENTRY_TII, 40)], also=[__file__])
-    item = fakehost.last_item()
-    assert methods() == ["QPluginWidget.__init__", "startTimer"]
+    item = fake.last_widget()
+    assert methods() == [*BASE, "startTimer"]
     assert attrs(item) == {"_interval": 2000, "_timerId": 1} and item.fk_timers == {1: 2000}
 
 
@@ -148,13 +150,13 @@ def test_init_subclass_timer_event_fails():
     with pytest.raises(Injected) as info:
         Failing()
     assert_entries(info.value, [(ENTRY_TII, 40)], also=[__file__])
-    item = fakehost.last_item()
+    item = fake.last_widget()
     assert attrs(item) == {"_interval": 2000, "_timerId": 1} and item.fk_timers == {1: 2000}
 
 
 def test_timer_event_class_is_looked_up_at_each_use(monkeypatch):
     # module namespace first, then builtins
-    class Other(fakehost.QTimerEvent):
+    class Other(fake.QTimerEvent):
         pass
 
     monkeypatch.setattr(infoline, "QTimerEvent", Other)
@@ -166,9 +168,9 @@ def test_timer_event_class_is_looked_up_at_each_use(monkeypatch):
 
     Ticking()
     monkeypatch.delattr(infoline, "QTimerEvent")
-    monkeypatch.setattr(builtins, "QTimerEvent", fakehost.QTimerEvent, raising=False)
+    monkeypatch.setattr(builtins, "QTimerEvent", fake.QTimerEvent, raising=False)
     Ticking()
-    assert seen == [Other, fakehost.QTimerEvent]
+    assert seen == [Other, fake.QTimerEvent]
 
 
 # -- setInterval -----------------------------------------------------------------
@@ -209,11 +211,11 @@ def test_set_interval_timer_id_read_fails():
 
 def test_set_interval_on_item_without_timer_id():
     # construction failed before a timer id was stored
-    fakehost.fail("startTimer")
+    fake.fail("startTimer")
     with pytest.raises(Injected):
         TimeInfolineItem()
-    item = fakehost.last_item()
-    fakehost.reset()
+    item = fake.last_widget()
+    fake.reset()
     with pytest.raises(AttributeError) as info:
         item.setInterval(300)
     assert "_timerId" in str(info.value)
@@ -224,7 +226,7 @@ def test_set_interval_on_item_without_timer_id():
 
 def test_set_interval_kill_fails():
     item = quiet_item()
-    fakehost.fail("killTimer")
+    fake.fail("killTimer")
     with pytest.raises(Injected) as info:
         item.setInterval(300)
     assert_entries(info.value, [(ENTRY_SET, 48)])
@@ -241,7 +243,7 @@ def test_set_interval_start_fails(how, log, timers):
     cls = hooked()
     item = quiet_item(cls)
     if how == "startTimer":
-        fakehost.fail("startTimer")
+        fake.fail("startTimer")
     elif how == "get _interval":
         cls.fail_get = {"_interval"}
     else:
@@ -262,26 +264,26 @@ def test_set_interval_start_fails(how, log, timers):
     ("QPluginWidget.__init__", [(ENTRY_MS, 56), (ENTRY_TII, 37), ("InfolineItem.__init__", 23)],
      ["QPluginWidget.__init__"], {}),
     ("startTimer", [(ENTRY_MS, 56), (ENTRY_TII, 39)],
-     ["QPluginWidget.__init__", "startTimer"], {"_interval": 2000}),
+     [*BASE, "startTimer"], {"_interval": 2000}),
     ("psutil.Process", [(ENTRY_MS, 56), (ENTRY_TII, 40), (ENTRY_EV, 60)],
-     ["QPluginWidget.__init__", "startTimer", "QTimerEvent", "psutil.Process"],
+     [*BASE, "startTimer", "QTimerEvent", "psutil.Process"],
      {"_interval": 2000, "_timerId": 1}),
     ("setText", [(ENTRY_MS, 56), (ENTRY_TII, 40), (ENTRY_EV, 62)],
-     ["QPluginWidget.__init__", "startTimer", "QTimerEvent", "psutil.Process", "memory_info", "setText"],
+     [*BASE, "startTimer", "QTimerEvent", "psutil.Process", "memory_info", "setText"],
      {"_interval": 2000, "_timerId": 1}),
     ("tr", [(ENTRY_MS, 57)],
-     ["QPluginWidget.__init__", "startTimer", "QTimerEvent", "psutil.Process", "memory_info", "setText",
+     [*BASE, "startTimer", "QTimerEvent", "psutil.Process", "memory_info", "setText",
       "tr"], {"_interval": 2000, "_timerId": 1}),
     ("setToolTip", [(ENTRY_MS, 57)],
-     ["QPluginWidget.__init__", "startTimer", "QTimerEvent", "psutil.Process", "memory_info", "setText",
+     [*BASE, "startTimer", "QTimerEvent", "psutil.Process", "memory_info", "setText",
       "tr", "setToolTip"], {"_interval": 2000, "_timerId": 1}),
 ])
 def test_memory_status_init_fails(method, entries, log, state):
-    fakehost.fail(method)
+    fake.fail(method)
     with pytest.raises(Injected) as info:
         MemoryStatus("m")
     assert_entries(info.value, entries)
-    item = fakehost.last_item()
+    item = fake.last_widget()
     assert methods() == log
     assert attrs(item) == state
     assert item.fk_timers == ({1: 2000} if "_timerId" in state else {})
@@ -303,19 +305,19 @@ class BadDivision:
     ("rss bad division", TypeError, "%d format: a real number is required, not str", 61, True),
     ("setText", Injected, None, 62, False),
 ])
-def test_memory_status_timer_event_fails(fk, monkeypatch, inject, exc_type, message, line, last):
+def test_memory_status_timer_event_fails(psutil, monkeypatch, inject, exc_type, message, line, last):
     item = quiet_item(MemoryStatus)
-    fk.fk_psutil.rss = 5 * 1048576
+    psutil.rss = 5 * 1048576
     if inject == "no psutil":
         monkeypatch.delattr(infoline, "psutil")
     elif inject == "no rss":
-        fakehost.fail("memory_info", returns=object())
+        fake.fail("memory_info", returns=object())
     elif inject == "rss str":
-        fk.fk_psutil.rss = "5"
+        psutil.rss = "5"
     elif inject == "rss bad division":
-        fk.fk_psutil.rss = BadDivision()
+        psutil.rss = BadDivision()
     else:
-        fakehost.fail(inject)
+        fake.fail(inject)
     with pytest.raises(exc_type) as info:
         item.timerEvent(None)
     assert type(info.value) is exc_type

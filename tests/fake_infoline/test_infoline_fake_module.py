@@ -3,20 +3,17 @@ and their method objects, and a failing import."""
 
 import builtins
 import inspect
-import os
-import subprocess
 import sys
 import textwrap
 import typing
 
 import pytest
 
-import conftest
-import fakehost
 import Orvex_Window.infoline as infoline
-from iltools import MODFILE, InfolineItem, MemoryStatus, TimeInfolineItem
-
-HERE = os.path.dirname(os.path.abspath(__file__))
+from iltools import NAMESPACE_AT_IMPORT, REAL_PSUTIL, InfolineItem, MemoryStatus, TimeInfolineItem
+from support import fake
+from support.processes import run_python
+from support.tracebacks import source_path
 
 ITEM_ANNOTATIONS = {
     "text": "str",
@@ -29,19 +26,18 @@ ITEM_PARAMS = ("self", "text", "icon", "tooltip", "triggered", "id")
 
 
 def test_namespace():
-    names = conftest.NAMESPACE_AT_IMPORT
+    names = NAMESPACE_AT_IMPORT
+    from_melko = ["QPluginWidget", "QToolButton", "QIcon", "QWidget", "QSize", "QLabel", "Qt", "QHBox",
+                  "MARGIN_SMALL", "QTimerEvent"]
     assert [k for k in names if not (k.startswith("__") and k.endswith("__"))] == [
-        "psutil", "Callable", "orvex",
-        "QPluginWidget", "QToolButton", "QIcon", "QWidget", "QSize", "QLabel", "Qt", "QHBox",
-        "MARGIN_SMALL", "QTimerEvent",
-        "InfolineItem", "TimeInfolineItem", "MemoryStatus",
+        "psutil", "Callable", "orvex", *from_melko, "InfolineItem", "TimeInfolineItem", "MemoryStatus",
     ]
     assert names[-1] == "__test__"
     ns = vars(infoline)
     melko = sys.modules["Melko"]
-    for name in fakehost.MELKO_NAMES:
+    for name in from_melko:
         assert ns[name] is getattr(melko, name), name
-    assert conftest.REAL_PSUTIL is sys.modules["psutil"]
+    assert REAL_PSUTIL is sys.modules["psutil"]
     assert ns["Callable"] is typing.Callable
     assert ns["orvex"] is sys.modules["Orvex"].orvex
     assert ns["__test__"] == {}
@@ -52,8 +48,8 @@ def test_namespace():
 
 
 def test_classes():
-    assert InfolineItem.__bases__ == (fakehost.QPluginWidget, fakehost.QToolButton)
-    assert type(InfolineItem) is fakehost._QtMeta
+    assert InfolineItem.__bases__ == (fake.QPluginWidget, fake.QToolButton)
+    assert type(InfolineItem) is fake._QtMeta
     assert TimeInfolineItem.__bases__ == (InfolineItem,)
     assert MemoryStatus.__bases__ == (TimeInfolineItem,)
     assert InfolineItem.__doc__ == (
@@ -75,7 +71,7 @@ def test_classes():
                                                  "__dict__", "__weakref__")]
         assert own == methods
     assert "timerEvent" not in vars(TimeInfolineItem)
-    assert TimeInfolineItem.timerEvent is fakehost.QWidget.timerEvent
+    assert TimeInfolineItem.timerEvent is fake.QWidget.timerEvent
 
 
 @pytest.mark.parametrize("func, qualname, doc, defaults, annotations, params, locals_, line", [
@@ -105,7 +101,7 @@ def test_method_objects(func, qualname, doc, defaults, annotations, params, loca
     assert code.co_posonlyargcount == 0 and code.co_kwonlyargcount == 0
     assert code.co_varnames == params + locals_
     assert code.co_firstlineno == line
-    assert code.co_filename == MODFILE
+    assert code.co_filename == "build/Orvex_Window/infoline.py"
     assert code.co_name == func.__name__
     assert code.co_flags == 3
 
@@ -146,9 +142,8 @@ def test_bound_and_unbound():
 
 IMPORT_SCRIPT = textwrap.dedent("""
     import sys, traceback
-    sys.path.insert(0, {here!r})
-    import fakehost
-    fakehost.install(omit=("QTimerEvent",))
+    from support import fake
+    fake.install(omit=("QTimerEvent",))
     try:
         import Orvex_Window.infoline
     except ImportError as e:
@@ -157,24 +152,20 @@ IMPORT_SCRIPT = textwrap.dedent("""
         print("Orvex_Window.infoline" in sys.modules)
     else:
         print("imported")
-    sys.modules["Melko"].QTimerEvent = fakehost.QTimerEvent
+    sys.modules["Melko"].QTimerEvent = fake.QTimerEvent
     import Orvex_Window.infoline as m
-    print(m.QTimerEvent is fakehost.QTimerEvent, m.MemoryStatus.__module__)
-    fakehost.reset()
+    print(m.QTimerEvent is fake.QTimerEvent, m.MemoryStatus.__module__)
+    fake.reset()
     m.TimeInfolineItem()
-    print(fakehost.calls()[-2:])
+    print(fake.calls()[-2:])
 """)
 
 
-def test_import_fails_without_timer_event_then_works(tmp_path):
-    # A fresh process, run outside the project root so that the installed
-    # package is found rather than the source folder.
-    script = IMPORT_SCRIPT.format(here=HERE)
-    proc = subprocess.run([sys.executable, "-c", script], cwd=tmp_path,
-                          capture_output=True, text=True, timeout=120)
+def test_import_fails_without_timer_event_then_works():
+    proc = run_python(IMPORT_SCRIPT, timeout=120)
     assert proc.returncode == 0, proc.stderr
     assert proc.stdout.splitlines() == [
-        "ImportError|cannot import name QTimerEvent|init Orvex_Window.infoline|%s|7" % MODFILE,
+        "ImportError|cannot import name QTimerEvent|init Orvex_Window.infoline|%s|7" % source_path(infoline),
         "False",
         "True Orvex_Window.infoline",
         "[('QTimerEvent', 'Ev1', 1), ('timerEvent', 'TimeInfolineItem1', 'Ev1')]",

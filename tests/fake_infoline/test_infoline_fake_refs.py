@@ -7,9 +7,9 @@ import sys
 
 import pytest
 
-import fakehost
+from support import fake
 import Orvex_Window.infoline as infoline
-from fakehost import Injected
+from support.fake import Injected
 from iltools import InfolineItem, MemoryStatus, TimeInfolineItem, quiet_item
 
 WARM_UP = 200
@@ -51,7 +51,7 @@ def check_balance(call, objects, expect=None):
             else:
                 raise AssertionError("no %s raised" % expect.__name__)
 
-    with fakehost.quiet():
+    with fake.quiet():
         for _ in range(WARM_UP):
             once()
         gc.collect()
@@ -66,7 +66,7 @@ def check_balance(call, objects, expect=None):
 
 
 TEXT, TIP, ID = fresh("text"), fresh("tip"), fresh("id")
-ICON, TRIGGERED = object(), object()
+ICON, TRIGGERED = fake.QIcon(), print
 ITEM_ARGS = (TEXT, ICON, TIP, TRIGGERED, ID)
 
 
@@ -119,20 +119,20 @@ def _raise(*args, **kwargs):
 
 @pytest.mark.parametrize("where", ["QPluginWidget", "startTimer", "timerEvent", "killTimer",
                                    "psutil", "setText", "tr", "no QTimerEvent", "no psutil"])
-def test_failures_inside_methods(fk, monkeypatch, where):
+def test_failures_inside_methods(psutil, monkeypatch, where):
     item = quiet_item()
     memory = quiet_item(MemoryStatus)
     event = object()
     if where == "QPluginWidget":
-        monkeypatch.setattr(fakehost.QPluginWidget, "__init__", _raise)
+        monkeypatch.setattr(fake.QPluginWidget, "__init__", _raise)
     elif where == "psutil":
-        monkeypatch.setattr(fk.fk_psutil, "Process", _raise)
+        monkeypatch.setattr(psutil, "Process", _raise)
     elif where == "no QTimerEvent":
         monkeypatch.delattr(infoline, "QTimerEvent")
     elif where == "no psutil":
         monkeypatch.delattr(infoline, "psutil")
     else:
-        monkeypatch.setattr(fakehost.QWidget, where, _raise)
+        monkeypatch.setattr(fake.QWidget, where, _raise)
     expect = NameError if where.startswith("no ") else Injected
     if where in ("QPluginWidget", "startTimer", "timerEvent", "no QTimerEvent"):
         check_balance(lambda: TimeInfolineItem(*ITEM_ARGS), ITEM_ARGS, expect)

@@ -18,6 +18,7 @@ import Orvex_Window.panearea as module
 from Melko import QWidget
 from Orvex_Window.panearea import PaneArea
 from Orvex_Window.panetree import PaneTree
+from support.tracebacks import source_path
 
 METHODS = ["__init__", "panes", "neighbour", "saveState", "restoreState", "equalize", "setMaximized",
            "maximizedPane", "take", "_insertSplitter", "_refresh", "eventFilter", "timerEvent"]
@@ -79,7 +80,7 @@ def test_a_failure_carries_one_entry_for_the_method(area, call, entry):
     with pytest.raises((ValueError, TypeError)) as info:
         call(area)
     own = [e for e in entries(info.value) if e[0].startswith("Orvex_Window.")]
-    assert own == [("Orvex_Window.panearea.PaneArea." + entry, "build/Orvex_Window/panearea.py")]
+    assert own == [("Orvex_Window.panearea.PaneArea." + entry, source_path(module))]
 
 
 class Refusing(PaneArea):

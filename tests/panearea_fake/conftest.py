@@ -1,18 +1,13 @@
-"""PaneArea against the recording fake binding: the exact order of binding
-calls and signal emissions. The fake ``Melko`` must be in ``sys.modules``
-before the compiled modules are imported: their bodies bind its names once
-per process."""
-
-import os
-import sys
+"""PaneArea against the recording fake binding (support/fake.py): the exact
+order of binding calls and signal emissions. The fake ``Melko`` must be in
+``sys.modules`` before the compiled modules are imported: their bodies bind
+its names once per process."""
 
 import pytest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from support import fake
 
-import fakearea  # noqa: E402
-
-fakearea.install()
+fake.install()
 
 import Orvex_Window.panearea  # noqa: E402,F401
 
@@ -20,6 +15,6 @@ import Orvex_Window.panearea  # noqa: E402,F401
 @pytest.fixture(autouse=True)
 def fk():
     """The fake binding, with an empty call log for every test."""
-    fakearea.fakemelko.reset()
-    yield fakearea.fakemelko
-    fakearea.fakemelko.reset()
+    fake.reset()
+    yield fake
+    fake.reset()

@@ -1,28 +1,19 @@
 """Status items against real Qt (PySide6 through Melko, offscreen): real
 timers, real resident memory, real clicks."""
 
-import os
 import re
-import sys
-import traceback
 
-ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-# `python -m pytest` run from the project root puts the root first on
-# sys.path, where the source folder Orvex_Window/ (which holds no compiled
-# modules) would hide the installed package.
-sys.path[:] = [p for p in sys.path if os.path.abspath(p or os.curdir) != ROOT]
+import psutil
+import pytest
+from PySide6.QtWidgets import QStatusBar
 
-import psutil  # noqa: E402
-import pytest  # noqa: E402
-from PySide6.QtWidgets import QStatusBar  # noqa: E402
-
-import Orvex_Window.infoline as infoline  # noqa: E402
-from Melko import QTimerEvent, Qt  # noqa: E402
-from Orvex_Window.infoline import InfolineItem, MemoryStatus, TimeInfolineItem  # noqa: E402
-from Orvex_Window.panetree import PaneTree  # noqa: E402
+import Orvex_Window.infoline as infoline
+from Melko import QTimerEvent, Qt
+from Orvex_Window.infoline import InfolineItem, MemoryStatus, TimeInfolineItem
+from Orvex_Window.panetree import PaneTree
+from support.tracebacks import entries
 
 MB = 1048576
-MODFILE = "build/Orvex_Window/infoline.py"
 FIGURE = re.compile(r"(\d+)MB")
 
 
@@ -34,11 +25,6 @@ def figure(item):
     match = FIGURE.fullmatch(item.text())
     assert match, item.text()
     return int(match.group(1))
-
-
-def entries(exc):
-    return [(fs.name, fs.lineno) for fs in traceback.extract_tb(exc.__traceback__)
-            if fs.filename == MODFILE]
 
 
 @pytest.fixture

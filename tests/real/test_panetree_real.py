@@ -6,7 +6,6 @@ layouts, parents and, once shown and laid out, real pixel sizes.
 
 import faulthandler
 import gc
-import os
 import subprocess
 import sys
 
@@ -18,6 +17,7 @@ from PySide6.QtWidgets import QLabel
 
 from Melko import QSplitter, QWidget, Qt
 from Orvex_Window.panetree import PaneTree
+from support import processes
 
 H = Qt.Orientation.Horizontal
 V = Qt.Orientation.Vertical
@@ -678,7 +678,7 @@ except ValueError as e:
 def test_a_tree_that_is_its_own_root_is_refused_without_hanging():
     # Qt loops for ever on the parent cycle inside setLayout: a subprocess,
     # so that a regression fails instead of hanging the run.
-    out = subprocess.run([sys.executable, "-c", NO_HANG], capture_output=True, text=True, timeout=60)
+    out = processes.run_python(NO_HANG, timeout=60)
     assert out.stdout.strip() == "refused: The root must not be the PaneTree or contain it", out.stderr
 
 
@@ -724,7 +724,7 @@ print(results)
 @pytest.mark.parametrize("size", [256 * 1024, 512 * 1024])
 def test_small_thread_stacks_run_shallow_calls(size):
     code = SMALL_STACK.replace("SIZE", str(size))
-    out = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, timeout=120)
+    out = processes.run_python(code, timeout=120)
     assert out.returncode == 0, out.stderr[-2000:]
     assert out.stdout.strip() == "[(None, None), 'deep: RecursionError']", out.stderr[-2000:]
 

@@ -13,6 +13,7 @@ import sys
 from pathlib import Path
 
 TESTS = Path(__file__).resolve().parents[1]
+ROOT = TESTS.parent
 # Slower under the sanitizers: scripts/sanitize raises this.
 TIME_SCALE = float(os.environ.get("ROBUST_TIME_SCALE", "1") or 1)
 

@@ -1,39 +1,28 @@
-"""Robustness tests against the stand-in binding ``fakeqt``.
+"""Robustness tests against the fake binding (support/fake.py).
 
-The stand-in must be in sys.modules as ``Melko`` before the compiled modules
-are imported: their bodies run once per process and bind the Qt names then.
+The fake must be in sys.modules as ``Melko`` before the compiled modules are
+imported: their bodies run once per process and bind the Qt names then.
+Here the log is off unless a test asks for it (``fake.recording()``): the
+fuzzing makes hundreds of thousands of calls. Reads of ``Qt.Orientation``
+count as binding operations, so that they are attacked too.
 """
 
-import os
-import sys
+import pytest
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-for path in (HERE, os.path.dirname(HERE)):
-    if path not in sys.path:
-        sys.path.insert(0, path)
+from support import fake, robustlib
 
-import fakeqt  # noqa: E402
-
-fakeqt.install()
+fake.install(record=False, attribute_reads=True)
 
 import Orvex_Window.infoline  # noqa: E402,F401
 import Orvex_Window.panetree  # noqa: E402,F401
-import pytest  # noqa: E402
-import robustlib  # noqa: E402
 
 
 @pytest.fixture(autouse=True)
-def _clean_hooks():
-    fakeqt.HOOKS.reset()
-    fakeqt.EVENTS.reset()
+def _fresh_fake():
+    fake.reset()
     yield
-    fakeqt.HOOKS.reset()
+    fake.reset()
 
 
 def pytest_terminal_summary(terminalreporter):
-    lines = robustlib.summary_lines()
-    if lines:
-        terminalreporter.section("robustness figures (fake binding)")
-        for line in lines:
-            terminalreporter.write_line(line)
-    robustlib.write_figures("fake")
+    robustlib.report_figures(terminalreporter, "fake")

@@ -3,15 +3,18 @@ objects in reference cycles, sub-interpreters and a second import after a
 failed one. The last three run in child processes, since a module body runs
 once per process."""
 
+import os
 import sys
 
 import pytest
 
-import fakeqt as Q
-import robustlib as R
+from support import fake
+from support import robustlib as R
+from support.processes import crashed, describe, run_python
 from Orvex_Window import panetree
 
 PaneTree = panetree.PaneTree
+HERE = os.path.dirname(os.path.abspath(__file__))
 DEPTH = 10_000
 FIND = R.method("PaneTree", "_findParentSplitter")
 CLEAN = R.method("PaneTree", "_cleanupSplitters")
@@ -20,10 +23,10 @@ CLEAN = R.method("PaneTree", "_cleanupSplitters")
 def chain(depth):
     """S0 = [S1, x0], S1 = [S2, x1], ... down to [deep, end]; built from the
     bottom up, so that no move walks a long chain of parents."""
-    deep = Q.leaf("deep")
-    cur = Q.splitter(Q.V, [deep, Q.leaf("end")])
+    deep = fake.leaf("deep")
+    cur = fake.splitter(fake.V, [deep, fake.leaf("end")])
     for i in range(depth):
-        cur = Q.splitter(Q.H if i % 2 else Q.V, [cur, Q.leaf()])
+        cur = fake.splitter(fake.H if i % 2 else fake.V, [cur, fake.leaf()])
     return cur, deep
 
 
@@ -39,14 +42,14 @@ def python_depth_reachable():
 
 @pytest.fixture(scope="module")
 def deep_tree():
-    shallow = Q.leaf("shallow")
+    shallow = fake.leaf("shallow")
     top, deep = chain(DEPTH)
-    tree = PaneTree(Q.splitter(Q.H, [shallow, top]))
+    tree = PaneTree(fake.splitter(fake.H, [shallow, top]))
     return tree, top, deep, shallow
 
 
 def shape(w):
-    if isinstance(w, Q.QSplitter):
+    if isinstance(w, fake.QSplitter):
         return [shape(c) for c in w.fk_children]
     return w.fk_name
 
@@ -57,7 +60,7 @@ def test_deep_tree_gives_recursion_error(deep_tree, op):
     sys.setrecursionlimit(1000)
     reachable = python_depth_reachable()
     parent_before = deep.fk_parent
-    sibling = Q.leaf()
+    sibling = fake.leaf()
     calls = {
         "take": (lambda: tree.take(deep), R.method("PaneTree", "take"), 48),
         "split": (lambda: tree.splitRight(deep, sibling), R.method("PaneTree", "splitRight"), 32),
@@ -79,23 +82,23 @@ def test_deep_tree_gives_recursion_error(deep_tree, op):
     assert python_depth_reachable() == reachable
     # the tree stays usable where no deep descent is needed (a take always
     # cleans up the whole tree, so it is tried on a small tree)
-    n = Q.leaf("n")
+    n = fake.leaf("n")
     tree.splitDown(shallow, n)
     parent, index = tree._findParentSplitter(tree._root, shallow)
     assert parent.fk_children == [shallow, n] and index == 0
     tree._refresh()
-    assert tree.fk_layout.widgets() == [tree._root]
-    x = Q.leaf()
+    assert tree.fk_layout.fk_items == [tree._root]
+    x = fake.leaf()
     small = PaneTree(x)
-    small.splitRight(x, Q.leaf())
+    small.splitRight(x, fake.leaf())
     small.take(x)
-    assert not isinstance(small._root, Q.QSplitter)
+    assert not isinstance(small._root, fake.QSplitter)
 
 
 DEEP_CHILD = """
 import sys
-import fakeqt as Q
-Q.install()
+from support import fake
+fake.install(record=False)
 from Orvex_Window import panetree
 from test_depth_and_lifetime import chain
 sys.setrecursionlimit(10**7)
@@ -111,16 +114,16 @@ top, deep = chain({depth})
 tree = cls(top)
 for name, call in [("find", lambda: tree._findParentSplitter(top, deep)),
                    ("take", lambda: tree.take(deep)),
-                   ("split", lambda: tree.splitRight(deep, Q.leaf())),
+                   ("split", lambda: tree.splitRight(deep, fake.leaf())),
                    ("cleanup", lambda: tree._cleanupSplitters(top))]:
     try:
         call()
         print(name, "finished")
     except RecursionError as e:
         print(name, "RecursionError", str(e)[:60])
-x = Q.leaf()
+x = fake.leaf()
 small = cls(x)
-small.splitRight(x, Q.leaf())
+small.splitRight(x, fake.leaf())
 small.take(x)
 print("usable", small._root is not x)
 """
@@ -132,20 +135,20 @@ def test_deep_tree_with_no_recursion_limit_does_not_crash(override):
     stop the descent: RecursionError, no crash."""
     depth = 30_000
     code = DEEP_CHILD.format(depth=depth, override=override)
-    proc = R.run_python("import sys; sys.path.insert(0, %r)\n" % R.FAKE_DIR + code, timeout=240)
-    assert not R.crashed(proc), R.describe(proc)
-    assert proc.returncode == 0, R.describe(proc)
+    proc = run_python(code, paths=[HERE], timeout=240)
+    assert not crashed(proc), describe(proc)
+    assert proc.returncode == 0, describe(proc)
     for name in ("find", "take", "split", "cleanup"):
         assert (name + " RecursionError") in proc.stdout or (name + " finished") in proc.stdout, \
-            R.describe(proc)
-    assert "find RecursionError" in proc.stdout, R.describe(proc)
-    assert "usable True" in proc.stdout, R.describe(proc)
+            describe(proc)
+    assert "find RecursionError" in proc.stdout, describe(proc)
+    assert "usable True" in proc.stdout, describe(proc)
 
 
 CYCLES_CHILD = r"""
 import gc, sys, warnings, weakref
-import fakeqt as Q
-Q.install()
+from support import fake
+fake.install(record=False)
 from Orvex_Window import infoline, panetree
 warnings.simplefilter("ignore")
 gc.collect()
@@ -185,14 +188,14 @@ print("alive", alive)
 
 
 def test_method_objects_in_cycles_are_collected():
-    proc = R.run_python(CYCLES_CHILD)
-    assert proc.returncode == 0 and not R.crashed(proc), R.describe(proc)
-    assert "alive []" in proc.stdout, R.describe(proc)
+    proc = run_python(CYCLES_CHILD)
+    assert proc.returncode == 0 and not crashed(proc), describe(proc)
+    assert "alive []" in proc.stdout, describe(proc)
 
 
 FAILED_CLASS_CHILD = r"""
 import gc, sys, traceback, weakref
-import fakeqt as Q
+from support import fake
 
 refs = []
 
@@ -209,15 +212,15 @@ class Meta(type):
 class BadWidget(metaclass=Meta):
     pass
 
-class BadButton(Q.QWidget):
+class BadButton(fake.QWidget):
     pass
 
-melko = Q.install()
+melko = fake.install(record=False)
 melko.QWidget = BadWidget
 for mod in ("panetree", "infoline"):
     if mod == "infoline":
         # InfolineItem is made, TimeInfolineItem then fails
-        melko.QWidget = Q.QWidget
+        melko.QWidget = fake.QWidget
         class Base(metaclass=Meta): pass
         melko.QPluginWidget = type("QPluginWidget", (Base,), {})
         melko.QToolButton = type("QToolButton", (Base,), {})
@@ -229,19 +232,19 @@ for mod in ("panetree", "infoline"):
     print(mod, "in sys.modules", "Orvex_Window." + mod in sys.modules)
 gc.collect()
 print("functions alive", sum(r() is not None for r in refs), "of", len(refs))
-Q.install()
+fake.install(record=False)
 from Orvex_Window import infoline, panetree
-a = Q.leaf()
+a = fake.leaf()
 t = panetree.PaneTree(a)
-t.splitRight(a, Q.leaf())
+t.splitRight(a, fake.leaf())
 m = infoline.MemoryStatus()
 print("second import works", t._root.fk_children[0] is a, m.fk_text.endswith("MB"))
 """
 
 
 def test_failed_class_creation_frees_its_methods_and_a_new_import_works():
-    proc = R.run_python(FAILED_CLASS_CHILD)
-    assert proc.returncode == 0 and not R.crashed(proc), R.describe(proc)
+    proc = run_python(FAILED_CLASS_CHILD)
+    assert proc.returncode == 0 and not crashed(proc), describe(proc)
     out = proc.stdout
     assert "panetree failed [('init Orvex_Window.panetree', 9)]" in out, out
     assert "infoline failed [('init Orvex_Window.infoline', 26)]" in out, out
@@ -252,29 +255,29 @@ def test_failed_class_creation_frees_its_methods_and_a_new_import_works():
 
 MISSING_NAME_CHILD = r"""
 import sys, traceback
-import fakeqt as Q
+from support import fake
 for mod, missing in (("panetree", "QHBox"), ("infoline", "QTimerEvent")):
-    Q.install(omit=(missing,))
+    fake.install(omit=(missing,), record=False)
     try:
         __import__("Orvex_Window." + mod)
     except ImportError as e:
         tb = traceback.extract_tb(e.__traceback__)
         print(mod, type(e).__name__, str(e), [(f.name, f.lineno) for f in tb if f.filename.startswith("build/")])
     print(mod, "registered", "Orvex_Window." + mod in sys.modules)
-    Q.install()
+    fake.install(record=False)
     m = __import__("Orvex_Window." + mod, fromlist=["x"])
-    print(mod, "second", getattr(m, missing) is getattr(Q, missing))
+    print(mod, "second", getattr(m, missing) is getattr(fake, missing))
 from Orvex_Window import infoline, panetree
-a = Q.leaf()
+a = fake.leaf()
 t = panetree.PaneTree(a)
-t.splitDown(a, Q.leaf())
-print("works", t.fk_layout.widgets() == [t._root], infoline.MemoryStatus().fk_text.endswith("MB"))
+t.splitDown(a, fake.leaf())
+print("works", t.fk_layout.fk_items == [t._root], infoline.MemoryStatus().fk_text.endswith("MB"))
 """
 
 
 def test_import_after_a_failed_import_starts_afresh():
-    proc = R.run_python(MISSING_NAME_CHILD)
-    assert proc.returncode == 0 and not R.crashed(proc), R.describe(proc)
+    proc = run_python(MISSING_NAME_CHILD)
+    assert proc.returncode == 0 and not crashed(proc), describe(proc)
     out = proc.stdout
     assert "panetree ImportError cannot import name QHBox [('init Orvex_Window.panetree', 4)]" in out, out
     assert "infoline ImportError cannot import name QTimerEvent [('init Orvex_Window.infoline', 7)]" in out, out
@@ -286,10 +289,10 @@ def test_import_after_a_failed_import_starts_afresh():
 SUBINTERP_CHILD = r"""
 import sys
 import _xxsubinterpreters as interps
-import fakeqt as Q
-Q.install()
+from support import fake
+fake.install(record=False)
 order = "{order}"
-SUB = "import fakeqt; fakeqt.install(); import Orvex_Window.{{mod}}; print('sub imported {{mod}}')"
+SUB = "from support import fake; fake.install(record=False); import Orvex_Window.{{mod}}; print('sub imported {{mod}}')"
 sid = interps.create()
 mods = ("panetree", "infoline")
 if order == "main-first":
@@ -317,8 +320,8 @@ REFUSAL = "Interpreter change detected - this module can only be loaded into one
 
 @pytest.mark.parametrize("order", ["main-first", "sub-first"])
 def test_sub_interpreters_are_refused(order):
-    proc = R.run_python(SUBINTERP_CHILD.format(order=order))
-    assert proc.returncode == 0 and not R.crashed(proc), R.describe(proc)
+    proc = run_python(SUBINTERP_CHILD.format(order=order))
+    assert proc.returncode == 0 and not crashed(proc), describe(proc)
     out = proc.stdout
     loser = "sub" if order == "main-first" else "main"
     for mod in ("panetree", "infoline"):

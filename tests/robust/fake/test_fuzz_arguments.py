@@ -15,22 +15,17 @@ import pytest
 from hypothesis import given, settings
 from hypothesis import strategies as st
 
-import fakeqt as Q
-import fuzzcalls as F
-import robustlib as R
+from support import fake
+from support import fuzzcalls as F
+from support import robustlib as R
 from Orvex_Window import infoline, panetree
 
 pytestmark = pytest.mark.filterwarnings("ignore:NotImplemented should not be used:DeprecationWarning")
 
-CLASSES = {
-    "PaneTree": panetree.PaneTree,
-    "InfolineItem": infoline.InfolineItem,
-    "TimeInfolineItem": infoline.TimeInfolineItem,
-    "MemoryStatus": infoline.MemoryStatus,
-}
+CLASSES = F.classes()
 
 
-class EvilWidget(Q.QWidget):
+class EvilWidget(fake.QWidget):
     """A widget whose truth test and comparisons raise."""
 
     __bool__ = R._raise
@@ -43,17 +38,17 @@ class World:
     hostile values, all in one pool that arguments are drawn from."""
 
     def __init__(self):
-        a, b, c = Q.leaf("A"), Q.leaf("B"), Q.leaf("C")
+        a, b, c = fake.leaf("A"), fake.leaf("B"), fake.leaf("C")
         self.tree = panetree.PaneTree(a)
         self.tree.splitRight(a, b)
         self.tree.splitDown(b, c)
-        holder = Q.leaf("holder")
+        holder = fake.leaf("holder")
         self.tree.setParent(holder)
-        other = panetree.PaneTree(Q.leaf("O"))
-        single = Q.splitter(Q.H, [Q.leaf("S1")])
+        other = panetree.PaneTree(fake.leaf("O"))
+        single = fake.splitter(fake.H, [fake.leaf("S1")])
         item = infoline.InfolineItem()
         titem = infoline.TimeInfolineItem.__new__(infoline.TimeInfolineItem)
-        Q.QToolButton.__init__(titem)
+        fake.QToolButton.__init__(titem)
         titem._interval, titem._timerId = 2000, 0
         mem = infoline.MemoryStatus()
         self.instances = {
@@ -63,9 +58,9 @@ class World:
             "MemoryStatus": [mem],
         }
         self.pool = [
-            self.tree, other, a, b, c, self.tree._root, b.fk_parent, holder, Q.leaf(),
-            Q.splitter(Q.V), single, EvilWidget(), item, titem, mem, Q.H, Q.V,
-            Q.QTimerEvent(1), len,
+            self.tree, other, a, b, c, self.tree._root, b.fk_parent, holder, fake.leaf(),
+            fake.splitter(fake.V), single, EvilWidget(), item, titem, mem, fake.H, fake.V,
+            fake.QTimerEvent(1), len,
         ] + R.hostile_values()
 
 
@@ -77,17 +72,17 @@ def perform(world, m, style, protocol, pos, kws, inst):
 
 
 def check(world, m, style, protocol, pos, kws, inst):
-    Q.EVENTS.reset()
+    fake.reset()
     expect, outcome, via_dict = perform(world, m, style, protocol, pos, kws, inst)
     R.count("calls_fuzzed")
     tolerate = R.known_fault_dict_keywords(expect, via_dict)
     R.check_outcome(expect, outcome, m, allow_missing_entry=tolerate)
-    check_events(m, expect)
+    check_events()
 
 
-def check_events(m, expect):
-    assert Q.EVENTS.none_to_splitter == 0, "the module handed None to a splitter"
-    assert Q.EVENTS.parent_cycles == 0, "the module made a widget its own ancestor"
+def check_events():
+    assert fake.STATE.none_to_splitter == 0, "the module handed None to a splitter"
+    assert fake.STATE.parent_cycles == 0, "the module made a widget its own ancestor"
 
 
 @settings(max_examples=R.scaled(2000))
@@ -106,33 +101,14 @@ def test_fuzz_infoline_methods(c):
 def test_every_hostile_value_in_every_parameter(m):
     """Each hostile value in each parameter after self, by position and by
     keyword, through an instance; the other parameters get valid values."""
-    world = World()
-    instance = world.instances[m.cls][0]
-    valid = {"root": Q.leaf(), "target": world.tree._root, "sibling": Q.leaf(),
-             "node": world.tree._root, "orientation": Q.H, "before": True, "text": "t",
-             "icon": None, "tooltip": "", "triggered": None, "id": "i", "ms": 10,
-             "event": Q.QTimerEvent(1)}
-    params = m.params[1:]
-    for j, p in enumerate(params):
+    for j in range(len(m.params) - 1):
         for value in R.hostile_values() + [EvilWidget()]:
             for by_keyword in (False, True):
-                values = [valid[q] for q in params]
-                values[j] = value
-                if by_keyword:
-                    args, names, kwvalues = values[:j], list(params[j:]), values[j:]
-                else:
-                    args, names, kwvalues = values, [], []
-                f = F.bound(CLASSES, instance, m)
-                expect = R.expect_binding(m, [instance] + args, names, kwvalues, True)
-                Q.EVENTS.reset()
-                outcome = R.run_call(lambda: R.call_dict(f, args, names, kwvalues))
-                R.count("calls_fuzzed")
-                R.check_outcome(expect, outcome, m)
-                check_events(m, expect)
-                # the instance may have been changed or broken: start again
-                world = World()
-                instance = world.instances[m.cls][0]
-                valid["target"] = valid["node"] = world.tree._root
+                world = World()  # the call before may have changed or broken the instance
+                valid = F.valid_arguments(world.tree, fake.leaf, fake.H, fake.QTimerEvent(1))
+                fake.reset()
+                F.call_with(CLASSES, world.instances[m.cls][0], m, valid, j, value, by_keyword)
+                check_events()
 
 
 @pytest.mark.skipif(not R.HAVE_TUPLE_PATH, reason="no way to make a fast call with keyword names")
@@ -230,10 +206,10 @@ def test_fuzz_method_object_attributes(writes):
                 R.check_no_system_error(e)
             R.count("calls_fuzzed")
             introspect(f)
-        tree = panetree.PaneTree(Q.leaf())
+        tree = panetree.PaneTree(fake.leaf())
         a = tree._root
-        panetree.PaneTree.splitRight(tree, a, Q.leaf())
-        assert isinstance(tree._root, Q.QSplitter)
+        panetree.PaneTree.splitRight(tree, a, fake.leaf())
+        assert isinstance(tree._root, fake.QSplitter)
     finally:
         import warnings
         with warnings.catch_warnings():

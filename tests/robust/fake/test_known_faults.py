@@ -6,8 +6,8 @@ exactly those cases; fixed ones stay as plain tests."""
 
 import pytest
 
-import fakeqt as Q
-import robustlib as R
+from support import fake
+from support import robustlib as R
 from Orvex_Window import infoline, panetree
 
 PaneTree = panetree.PaneTree
@@ -17,7 +17,7 @@ PaneTree = panetree.PaneTree
                                        "before the method starts: the refusal has no entry of the method")
 @pytest.mark.parametrize("how", ["instance", "class"])
 def test_dict_keyword_not_str_has_the_method_entry(how):
-    tree = PaneTree(Q.leaf())
+    tree = PaneTree(fake.leaf())
     if how == "instance":
         call, m = (lambda: tree.take(**{1: 2})), R.method("PaneTree", "take")
     else:
@@ -28,7 +28,7 @@ def test_dict_keyword_not_str_has_the_method_entry(how):
     assert R.module_entries(info.value) == [(m.entry, m.line)]
 
 
-class FlakySplitter(Q.QSplitter):
+class FlakySplitter(fake.QSplitter):
     """A splitter (a subclass in application code, say) whose widget() answers
     None the third time it is asked: _cleanupSplitters asks a position once
     while descending and twice while listing the children."""
@@ -47,49 +47,49 @@ class FlakySplitter(Q.QSplitter):
 def test_cleanup_never_hands_none_to_a_splitter():
     """Fixed: _cleanupSplitters promoted the second answer of widget(i)
     unchecked, and a None there reached insertWidget (a crash with Qt)."""
-    a, x = Q.leaf("A"), Q.leaf("X")
-    flaky = FlakySplitter(Q.V)
+    a, x = fake.leaf("A"), fake.leaf("X")
+    flaky = FlakySplitter(fake.V)
     flaky.addWidget(a)
-    root = Q.splitter(Q.H, [flaky, x])
+    root = fake.splitter(fake.H, [flaky, x])
     tree = PaneTree(root)
-    Q.EVENTS.reset()
+    fake.reset()
     outcome = R.run_call(lambda: tree._cleanupSplitters(root))
-    assert outcome is None and Q.EVENTS.none_to_splitter == 0
+    assert outcome is None and fake.STATE.none_to_splitter == 0
 
 
 def test_split_never_makes_the_pane_tree_its_own_ancestor():
-    a = Q.leaf("A")
+    a = fake.leaf("A")
     tree = PaneTree(a)
-    holder = Q.leaf("holder")
+    holder = fake.leaf("holder")
     tree.setParent(holder)
     a.setParent(None)  # outside code takes the root out of the tree
-    Q.EVENTS.reset()
+    fake.reset()
     outcome = R.run_call(lambda: tree.splitRight(a, holder))
-    assert Q.EVENTS.parent_cycles == 0
+    assert fake.STATE.parent_cycles == 0
     assert outcome is None or isinstance(outcome, (ValueError, TypeError)), outcome
 
 
 def test_refresh_never_makes_the_pane_tree_its_own_ancestor():
-    tree = PaneTree(Q.leaf("A"))
-    holder = Q.leaf("holder")
+    tree = PaneTree(fake.leaf("A"))
+    holder = fake.leaf("holder")
     tree.setParent(holder)
     tree._root = holder
-    Q.EVENTS.reset()
+    fake.reset()
     outcome = R.run_call(tree._refresh)
-    assert Q.EVENTS.parent_cycles == 0
+    assert fake.STATE.parent_cycles == 0
     assert outcome is None or isinstance(outcome, (ValueError, TypeError)), outcome
 
 
 def test_none_never_reaches_a_splitter_from_a_split():
     """Fixed: a None target or sibling is refused before any binding call."""
-    a = Q.leaf("A")
+    a = fake.leaf("A")
     tree = PaneTree(a)
     for op in ("splitRight", "splitLeft", "splitDown", "splitUp"):
         for t, s in ((a, None), (None, a), (None, None)):
-            with Q.recording() as log:
+            with fake.recording() as log:
                 outcome = R.run_call(lambda: getattr(tree, op)(t, s))
             assert isinstance(outcome, TypeError) and str(outcome) == "Target and sibling must not be None"
-            assert log == [("Qt.Orientation"), "Qt.Orientation." + ("Horizontal" if op in (
+            assert [c[0] for c in log] == ["Qt.Orientation", "Qt.Orientation." + ("Horizontal" if op in (
                 "splitRight", "splitLeft") else "Vertical")]
             assert R.module_entries(outcome) == [(R.method("PaneTree", op).entry,
                                                   R.method("PaneTree", op).line + 1),
@@ -101,11 +101,11 @@ def test_insert_splitter_with_a_widget_as_orientation_makes_no_cycle():
     """Fixed: _insertSplitter handed any orientation to QSplitter(), which
     takes a widget as the new splitter's parent; with the target there, the
     target ended up inside itself (Qt loops forever)."""
-    a, b = Q.leaf("A"), Q.leaf("B")
+    a, b = fake.leaf("A"), fake.leaf("B")
     tree = PaneTree(a)
-    Q.EVENTS.reset()
+    fake.reset()
     outcome = R.run_call(lambda: tree._insertSplitter(a, a, b, False))
-    assert Q.EVENTS.parent_cycles == 0
+    assert fake.STATE.parent_cycles == 0
     assert isinstance(outcome, TypeError) and str(outcome) == "Orientation must not be a widget"
     assert R.module_entries(outcome) == [(R.method("PaneTree", "_insertSplitter").entry, 89)]
     assert tree._root is a and b.fk_parent is None

@@ -6,8 +6,8 @@ import sys
 
 import pytest
 
-import leakcases as L
-import robustlib as R
+from support import leakcases as L
+from support import robustlib as R
 
 pytestmark = pytest.mark.skipif(sys.getallocatedblocks() == 0,
                                 reason="the interpreter's own allocator is off (PYTHONMALLOC)")

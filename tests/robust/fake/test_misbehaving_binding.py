@@ -15,57 +15,49 @@ import math
 
 import pytest
 
-import fakeqt as Q
-import robustlib as R
+from support import fake
+from support import robustlib as R
+from support.tracebacks import raised_in
 from Orvex_Window import infoline, panetree
 
 PaneTree = panetree.PaneTree
 PT = R.PT
 IL = R.IL
 
-
-class Injected(Exception):
-    pass
-
-
-CONSTRUCTORS = {"QWidget.__init__", "QHBox", "QSplitter", "QPluginWidget.__init__", "QTimerEvent"}
+Injected = fake.Injected
 
 
 def wrong_values():
     return [None, "text", 7, -1, 0, 2**70, 1.5, float("nan"), object(), [], [1], [None], (1, 2, 3),
-            (None,), Q.leaf(), Q.splitter(Q.H, [Q.leaf()]), R.BoolRaises(), R.IndexRaises(),
-            R.LenRaises(), R.EqRaises(), R.ClassRaises(), True, Q.H]
+            (None,), fake.leaf(), fake.splitter(fake.H, [fake.leaf()]), R.BoolRaises(), R.IndexRaises(),
+            R.LenRaises(), R.EqRaises(), R.ClassRaises(), True, fake.H]
 
 
 # -- scenarios: (name, method, make) where make() builds a fresh fixture and
 # answers the call to attack ----------------------------------------------------------
 
 def tree_of(top):
-    with_hooks = Q.HOOKS.active
-    Q.HOOKS.active = False
-    try:
+    with fake.quiet():
         return PaneTree(top)
-    finally:
-        Q.HOOKS.active = with_hooks
 
 
 def s_init():
-    a = Q.leaf()
+    a = fake.leaf()
     return lambda: PaneTree(a)
 
 
 def s_refresh():
-    t = tree_of(Q.splitter(Q.H, [Q.leaf(), Q.leaf()]))
+    t = tree_of(fake.splitter(fake.H, [fake.leaf(), fake.leaf()]))
     return t._refresh
 
 
 def s_split(op, root_case, sizes=(300, 601)):
     def make():
-        a, b, n = Q.leaf("A"), Q.leaf("B"), Q.leaf("N")
+        a, b, n = fake.leaf("A"), fake.leaf("B"), fake.leaf("N")
         if root_case:
             t = tree_of(a)
             return lambda: getattr(t, op)(a, n)
-        r = Q.splitter(Q.H, [a, b])
+        r = fake.splitter(fake.H, [a, b])
         r.fk_sizes = list(sizes) if sizes is not None else None
         t = tree_of(r)
         return lambda: getattr(t, op)(b, n)
@@ -74,50 +66,50 @@ def s_split(op, root_case, sizes=(300, 601)):
 
 def s_split_across_windows():
     """The sibling check walks out of a window into its parent."""
-    a, b = Q.leaf("A"), Q.leaf("B")
-    t = tree_of(Q.splitter(Q.H, [a, b]))
-    holder = Q.leaf("holder")
+    a, b = fake.leaf("A"), fake.leaf("B")
+    t = tree_of(fake.splitter(fake.H, [a, b]))
+    holder = fake.leaf("holder")
     t.setParent(holder)
     t.fk_window = True
-    n = Q.leaf("N")
+    n = fake.leaf("N")
     return lambda: t.splitDown(b, n)
 
 
 def s_split_root_splitter():
-    r = Q.splitter(Q.V, [Q.leaf(), Q.leaf()])
+    r = fake.splitter(fake.V, [fake.leaf(), fake.leaf()])
     t = tree_of(r)
-    n = Q.leaf()
+    n = fake.leaf()
     return lambda: t.splitUp(r, n)
 
 
 def s_insert_splitter(before):
-    a, b = Q.leaf("A"), Q.leaf("B")
-    r = Q.splitter(Q.H, [a, b])
+    a, b = fake.leaf("A"), fake.leaf("B")
+    r = fake.splitter(fake.H, [a, b])
     t = tree_of(r)
-    n = Q.leaf()
-    return lambda: t._insertSplitter(Q.V, b, n, before=before)
+    n = fake.leaf()
+    return lambda: t._insertSplitter(fake.V, b, n, before=before)
 
 
 def s_take(kind):
     def make():
-        a, b, c = Q.leaf("A"), Q.leaf("B"), Q.leaf("C")
+        a, b, c = fake.leaf("A"), fake.leaf("B"), fake.leaf("C")
         if kind == "nested":
-            s = Q.splitter(Q.V, [a, b])
-            t = tree_of(Q.splitter(Q.H, [s, c]))
+            s = fake.splitter(fake.V, [a, b])
+            t = tree_of(fake.splitter(fake.H, [s, c]))
             return lambda: t.take(b)
         if kind == "root":
-            t = tree_of(Q.splitter(Q.H, [a, b]))
+            t = tree_of(fake.splitter(fake.H, [a, b]))
             return lambda: t.take(a)
         if kind == "lonely":
-            s = Q.splitter(Q.V, [a])
-            t = tree_of(Q.splitter(Q.H, [s, c]))
+            s = fake.splitter(fake.V, [a])
+            t = tree_of(fake.splitter(fake.H, [s, c]))
             return lambda: t.take(a)
         if kind == "lonely-root":
-            t = tree_of(Q.splitter(Q.H, [a]))
+            t = tree_of(fake.splitter(fake.H, [a]))
             return lambda: t.take(a)
         if kind == "splitter":
-            s = Q.splitter(Q.V, [a, b])
-            t = tree_of(Q.splitter(Q.H, [s, c]))
+            s = fake.splitter(fake.V, [a, b])
+            t = tree_of(fake.splitter(fake.H, [s, c]))
             return lambda: t.take(s)
         raise AssertionError(kind)
     return make
@@ -125,19 +117,19 @@ def s_take(kind):
 
 def s_cleanup(kind):
     def make():
-        a, x = Q.leaf("A"), Q.leaf("X")
+        a, x = fake.leaf("A"), fake.leaf("X")
         if kind == "chain":
-            r = Q.splitter(Q.H, [Q.splitter(Q.V, [Q.splitter(Q.H, [a])]), x])
+            r = fake.splitter(fake.H, [fake.splitter(fake.V, [fake.splitter(fake.H, [a])]), x])
         else:
-            r = Q.splitter(Q.H, [a])
+            r = fake.splitter(fake.H, [a])
         t = tree_of(r)
         return lambda: t._cleanupSplitters(r)
     return make
 
 
 def s_find():
-    a, b, c, d = (Q.leaf(n) for n in "ABCD")
-    r = Q.splitter(Q.H, [Q.splitter(Q.V, [a, b]), Q.splitter(Q.V, [c, d])])
+    a, b, c, d = (fake.leaf(n) for n in "ABCD")
+    r = fake.splitter(fake.H, [fake.splitter(fake.V, [a, b]), fake.splitter(fake.V, [c, d])])
     t = tree_of(r)
     return lambda: t._findParentSplitter(r, d)
 
@@ -153,12 +145,8 @@ def s_memory():
 
 
 def quiet_time_item():
-    with_hooks = Q.HOOKS.active
-    Q.HOOKS.active = False
-    try:
+    with fake.quiet():
         return infoline.TimeInfolineItem()
-    finally:
-        Q.HOOKS.active = with_hooks
 
 
 def s_set_interval():
@@ -167,12 +155,8 @@ def s_set_interval():
 
 
 def s_timer_event():
-    with_hooks = Q.HOOKS.active
-    Q.HOOKS.active = False
-    try:
+    with fake.quiet():
         item = infoline.MemoryStatus()
-    finally:
-        Q.HOOKS.active = with_hooks
     return lambda: item.timerEvent(None)
 
 
@@ -205,63 +189,32 @@ SCENARIOS = [
 ]
 
 
-def record(make):
-    call = make()
-    with Q.recording() as log:
-        outcome = R.run_call(call)
-    assert outcome is None, outcome
-    return log
-
-
-def check_injected_raise(outcome, called, op):
-    assert isinstance(outcome, Injected), "the injected exception was replaced: %r" % (outcome,)
-    ents = R.check_entries(outcome, called)
-    assert ents[-1] in R.CALL_SITES[op], "%s failed; last entry %r" % (op, ents[-1])
-    # nothing but the binding after the last entry of the module
-    fs = R.frames(outcome)
-    last = max(i for i, f in enumerate(fs) if f.filename in R.MODFILES)
-    assert all(f.filename.endswith("fakeqt.py") for f in fs[last + 1:]), fs[last + 1:]
-
-
-def follow_up(call):
-    """Whatever state the failure left, using the objects again must not
-    crash or raise SystemError."""
-    outcome = R.run_call(call)
-    if outcome is not None:
-        R.check_no_system_error(outcome)
-
-
 @pytest.mark.parametrize("name,called,make", SCENARIOS, ids=[s[0] for s in SCENARIOS])
 def test_each_binding_operation_raises(name, called, make):
-    log = record(make)
+    log = R.record(make)
     assert log, "the scenario makes no binding call"
     for k, op in enumerate(log):
-        call = make()
-        with Q.injecting(k, exc=Injected) as hooks:
-            outcome = R.run_call(call)
-        R.count("faults_injected")
-        assert hooks.fired == op, (k, hooks.fired, op)
-        check_injected_raise(outcome, called, op)
-        follow_up(call)
+        call, outcome, fired, _ = R.inject(make, k)
+        assert fired == op[0], (k, fired, op)
+        assert isinstance(outcome, Injected), "the injected exception was replaced: %r" % (outcome,)
+        ents = R.check_entries(outcome, called)
+        assert ents[-1] in R.CALL_SITES[op.qualname], "%s failed; last entry %r" % (op, ents[-1])
+        # nothing but the binding after the last entry of the module
+        assert raised_in(outcome, fake), R.frames(outcome)
+        R.follow_up(call)
 
 
 @pytest.mark.parametrize("name,called,make", SCENARIOS, ids=[s[0] for s in SCENARIOS])
 def test_each_binding_operation_answers_wrong(name, called, make):
-    log = record(make)
+    log = R.record(make)
     for k, op in enumerate(log):
-        values = [None] if op in CONSTRUCTORS else wrong_values()
-        for value in values:
-            call = make()
-            Q.EVENTS.reset()
-            with Q.injecting(k, value=value):
-                outcome = R.run_call(call)
-            R.count("faults_injected")
+        for value in [None] if op[0] in R.CONSTRUCTORS else wrong_values():
+            call, outcome, _, nones = R.inject(make, k, value=value)
             if outcome is not None:
                 R.check_no_system_error(outcome)
                 R.check_entries(outcome, called)
-            assert Q.EVENTS.none_to_splitter == 0, \
-                "%s: %s answering %r made the module hand None to a splitter" % (name, op, value)
-            follow_up(call)
+            assert nones == 0, "%s: %s answering %r made the module hand None to a splitter" % (name, op, value)
+            R.follow_up(call)
 
 
 # -- module globals -----------------------------------------------------------------------
@@ -274,7 +227,7 @@ GLOBALS = {
 
 def hostile_globals():
     return [None, 5, object(), R.ClassRaises(), R.GetattrRaises(), R.BoolRaises(), type("Odd", (), {}),
-            Q.QWidget]
+            fake.QWidget]
 
 
 @pytest.mark.parametrize("module,name", [(m, n) for m, ns in GLOBALS.items() for n in ns],

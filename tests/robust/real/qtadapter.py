@@ -1,38 +1,21 @@
-"""The operations of treemodel.Runner over real Qt widgets."""
+"""The operations of support/treemodel.py's Runner over real Qt widgets."""
 
 import shiboken6
 
 from Melko import QSplitter, Qt, QWidget
 from Orvex_Window import panetree
+from support import treemodel as T
 
-ORIENT = {"H": Qt.Orientation.Horizontal, "V": Qt.Orientation.Vertical}
 
-
-class QtAdapter:
+class QtAdapter(T.Adapter):
     PaneTree = panetree.PaneTree
+    QSplitter = QSplitter
+    ORIENT = {"H": Qt.Orientation.Horizontal, "V": Qt.Orientation.Vertical}
 
     def leaf(self, name):
         w = QWidget()
         w.setObjectName(name)
         return w
-
-    def splitter(self, orient, children):
-        s = QSplitter(ORIENT[orient])
-        for c in children:
-            s.addWidget(c)
-        return s
-
-    def set_parent(self, w, p):
-        w.setParent(p)
-
-    def insert(self, dest, i, w):
-        dest.insertWidget(i, w)
-
-    def split(self, tree, op, t, s):
-        getattr(tree, op)(t, s)
-
-    def take(self, tree, t):
-        tree.take(t)
 
     def is_splitter(self, w):
         return isinstance(w, QSplitter)
@@ -55,17 +38,3 @@ class QtAdapter:
 
     def valid(self, w):
         return shiboken6.isValid(w)
-
-    def contains(self, a, w):
-        while w is not None:
-            if w is a:
-                return True
-            w = w.parentWidget()
-        return False
-
-    def all_below(self, w):
-        out = [w]
-        if self.is_splitter(w):
-            for c in self.children(w):
-                out.extend(self.all_below(c))
-        return out

@@ -9,7 +9,7 @@ import sys
 import pytest
 import shiboken6
 
-import robustlib as R
+from support import robustlib as R
 from Melko import QWidget
 from Orvex_Window.infoline import InfolineItem, MemoryStatus
 from Orvex_Window.panetree import PaneTree

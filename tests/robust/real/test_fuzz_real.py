@@ -7,8 +7,8 @@ import pytest
 import shiboken6
 from hypothesis import given, settings
 
-import fuzzcalls as F
-import robustlib as R
+from support import fuzzcalls as F
+from support import robustlib as R
 from Melko import QIcon, QSplitter, Qt, QTimerEvent, QWidget
 from Orvex_Window import infoline, panetree
 
@@ -19,12 +19,7 @@ pytestmark = [pytest.mark.filterwarnings("ignore::RuntimeWarning"),
               pytest.mark.filterwarnings("ignore:NotImplemented should not be used:DeprecationWarning"),
               pytest.mark.qt_no_exception_capture]
 
-CLASSES = {
-    "PaneTree": panetree.PaneTree,
-    "InfolineItem": infoline.InfolineItem,
-    "TimeInfolineItem": infoline.TimeInfolineItem,
-    "MemoryStatus": infoline.MemoryStatus,
-}
+CLASSES = F.classes()
 H, V = Qt.Orientation.Horizontal, Qt.Orientation.Vertical
 
 
@@ -92,25 +87,10 @@ def test_fuzz_infoline_methods(c):
 
 @pytest.mark.parametrize("m", R.ALL_METHODS, ids=repr)
 def test_every_hostile_value_in_every_parameter(m):
-    params = m.params[1:]
-    for j in range(len(params)):
+    for j in range(len(m.params) - 1):
         for value in R.hostile_values():
             for by_keyword in (False, True):
                 world = World()
-                instance = world.instances[m.cls][0]
-                valid = {"root": leaf("r"), "target": world.tree._root, "sibling": leaf("s"),
-                         "node": world.tree._root, "orientation": H, "before": True, "text": "t",
-                         "icon": None, "tooltip": "", "triggered": None, "id": "i", "ms": 10,
-                         "event": QTimerEvent(1)}
-                values = [valid[q] for q in params]
-                values[j] = value
-                if by_keyword:
-                    args, names, kwvalues = values[:j], list(params[j:]), values[j:]
-                else:
-                    args, names, kwvalues = values, [], []
-                f = F.bound(CLASSES, instance, m)
-                expect = R.expect_binding(m, [instance] + args, names, kwvalues, True)
-                outcome = R.run_call(lambda: R.call_dict(f, args, names, kwvalues))
-                R.count("calls_fuzzed")
-                R.check_outcome(expect, outcome, m)
+                valid = F.valid_arguments(world.tree, leaf, H, QTimerEvent(1))
+                F.call_with(CLASSES, world.instances[m.cls][0], m, valid, j, value, by_keyword)
                 world.dispose()

@@ -7,7 +7,7 @@ import textwrap
 
 import pytest
 
-import robustlib as R
+from support.processes import TIME_SCALE, crashed, describe, run_python
 
 PRELUDE = """
 import faulthandler, os, sys
@@ -22,13 +22,13 @@ WATCHDOG = "faulthandler.dump_traceback_later({seconds}, exit=True)\n"
 
 
 def run(body, seconds=3, expect_crash=False):
-    code = PRELUDE + WATCHDOG.format(seconds=seconds * R.TIME_SCALE) + textwrap.dedent(body) + \
+    code = PRELUDE + WATCHDOG.format(seconds=seconds * TIME_SCALE) + textwrap.dedent(body) + \
         "\nprint('survived')\n"
-    return R.run_python(code, fake=False, timeout=120, expect_crash=expect_crash)
+    return run_python(code, timeout=120, expect_crash=expect_crash)
 
 
 def survived(proc):
-    return proc.returncode == 0 and "survived" in proc.stdout and not R.crashed(proc)
+    return proc.returncode == 0 and "survived" in proc.stdout and not crashed(proc)
 
 
 HANG_SPLIT = """
@@ -122,7 +122,7 @@ FIXED = [
 @pytest.mark.parametrize("name,body,reason", FIXED, ids=[c[0] for c in FIXED])
 def test_fixed_fault_no_crash_no_hang(name, body, reason):
     proc = run(body)
-    assert survived(proc), R.describe(proc)
+    assert survived(proc), describe(proc)
 
 
 NONE_PANES = """
@@ -145,4 +145,4 @@ for call in (lambda: tree.splitRight(None, QWidget()), tree._refresh, lambda: tr
 def test_none_panes_do_not_crash():
     """Fixed: Qt's splitters crash on a None child; the module refuses None."""
     proc = run(NONE_PANES)
-    assert survived(proc), R.describe(proc)
+    assert survived(proc), describe(proc)

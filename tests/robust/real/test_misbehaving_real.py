@@ -15,132 +15,87 @@ import pytest
 import shiboken6
 
 import Melko
-import robustlib as R
+from support import fake
+from support import robustlib as R
 from Melko import QHBox, QSplitter, Qt, QToolButton, QWidget
 from Orvex_Window import infoline, panetree
 
 pytestmark = [pytest.mark.filterwarnings("ignore::RuntimeWarning"), pytest.mark.qt_no_exception_capture]
 
-GO = object()
 H, V = Qt.Orientation.Horizontal, Qt.Orientation.Vertical
+Injected = fake.Injected
+GO = fake.GO
+# The log is on only while a scenario is recorded (fake.recording()).
+fake.STATE.record = False
 
 
-class Injected(Exception):
-    pass
-
-
-class NoneToSplitter(TypeError):
-    pass
-
-
-NONE_TO_SPLITTER = []
-
-
-class Hooks:
-    def __init__(self):
-        self.reset()
-
-    def reset(self):
-        self.active = False
-        self.count = 0
-        self.log = None
-        self.at = None
-        self.exc = None
-        self.value = GO
-        self.fired = None
-
-    def enter(self, name):
-        if not self.active:
-            return GO
-        index = self.count
-        self.count += 1
-        if self.log is not None:
-            self.log.append(name)
-        if index == self.at:
-            self.fired = name
-            if self.exc is not None:
-                raise self.exc("injected failure of %s" % name)
-            return self.value
+def hook(name, qualname, obj, args):
+    """A hooked Qt operation as a call of the fake binding's log: logged,
+    counted and open to injection under the names the fake binding gives
+    it (while the log is on or a failure waits). Answers GO or the value
+    injected."""
+    if not (fake.STATE.record or fake.STATE.rules):
         return GO
+    return fake.enter(name, qualname, obj, args)
 
 
-HOOKS = Hooks()
-
-
-class quiet:
-    """The binding's own work inside a hooked operation is not counted."""
-
-    def __enter__(self):
-        self.saved, HOOKS.active = HOOKS.active, False
-
-    def __exit__(self, *exc):
-        HOOKS.active = self.saved
-        return False
-
-
-def hooked(base, names, prefixes):
-    """A subclass of ``base`` whose methods ``names`` pass through HOOKS,
-    logged as prefix.name (the names the stand-in binding uses)."""
+def hooked(base, names, owners):
+    """A subclass of ``base`` whose methods ``names`` pass through the hook,
+    defined (for Call.qualname) in the class that ``owners`` gives, else in
+    QWidget."""
     cls = type("Hooked" + base.__name__, (base,), {})
     for n in names:
-        def method(self, *args, _n=n, _op="%s.%s" % (prefixes.get(n, "QWidget"), n)):
-            orig = getattr(super(cls, self), _n)
-            if _op in ("QSplitter.insertWidget", "QSplitter.addWidget") and args and args[-1] is None:
+        def method(self, *args, _n=n, _qualname="%s.%s" % (owners.get(n, "QWidget"), n)):
+            if _qualname in ("QSplitter.insertWidget", "QSplitter.addWidget") and args and args[-1] is None:
                 # PySide6 would crash the process: say so instead
-                NONE_TO_SPLITTER.append(_op)
-                raise NoneToSplitter("None handed to %s" % _op)
+                fake.STATE.none_to_splitter += 1
+                raise fake.NoneToSplitter("None handed to %s" % _qualname)
+            answer = hook(_n, _qualname, self, args)
+            if answer is not GO:
+                return answer
             # Qt calls virtual methods (count() of a layout, say) from inside
             # other operations: only the outermost operation is the module's.
-            if not HOOKS.active:
-                return orig(*args)
-            r = HOOKS.enter(_op)
-            if r is not GO:
-                return r
-            with quiet():
-                return orig(*args)
+            with fake.quiet():
+                return getattr(super(cls, self), _n)(*args)
         setattr(cls, n, method)
     return cls
 
 
 WIDGET_OPS = ["setParent", "parentWidget", "window", "isAncestorOf"]
+SPLITTER_OPS = ["count", "widget", "sizes", "setSizes", "insertWidget", "addWidget"]
 Leaf = hooked(QWidget, WIDGET_OPS, {})
-_Splitter = hooked(QSplitter, WIDGET_OPS + ["count", "widget", "sizes", "setSizes", "insertWidget",
-                                           "addWidget"],
-                   {n: "QSplitter" for n in ("count", "widget", "sizes", "setSizes", "insertWidget",
-                                             "addWidget")})
+_Splitter = hooked(QSplitter, WIDGET_OPS + SPLITTER_OPS, {n: "QSplitter" for n in SPLITTER_OPS})
 
 
 class Splitter(_Splitter):
     def __init__(self, *args):
-        r = HOOKS.enter("QSplitter")
-        super().__init__(*(args if r is GO else ()))
+        answer = hook("QSplitter", "QSplitter.__init__", self, args)
+        super().__init__(*(args if answer is GO else ()))
 
 
-_Box = hooked(QHBox, ["count", "takeAt", "addWidget"], {"count": "QHBox", "takeAt": "QHBox",
-                                                       "addWidget": "QHBox"})
+_Box = hooked(QHBox, ["count", "takeAt", "addWidget"], {n: "QHBox" for n in ("count", "takeAt", "addWidget")})
 
 
 class Box(_Box):
     def __init__(self, widget):
-        r = HOOKS.enter("QHBox")
-        with quiet():
+        answer = hook("QHBox", "QHBox.__init__", self, (widget,))
+        with fake.quiet():
             super().__init__(widget)
-            if r is not GO:
+            if answer is not GO:
                 self.removeWidget(widget)
 
 
 Tree = hooked(panetree.PaneTree, WIDGET_OPS + ["layout", "setLayout"], {})
 
-ITEM_OPS = {"startTimer": "QObject", "killTimer": "QObject", "timerEvent": "QObject", "tr": "QObject",
-            "setToolTip": "QWidget", "setText": "QAbstractButton"}
+ITEM_OPS = ["startTimer", "killTimer", "timerEvent", "tr", "setToolTip", "setText"]
 
 
 class Item(infoline.InfolineItem):
     pass
 
 
-TimeItem = hooked(infoline.TimeInfolineItem, [n for n in ITEM_OPS if n != "setText"], ITEM_OPS)
-MemItem = hooked(infoline.MemoryStatus, [n for n in ITEM_OPS if n != "timerEvent"], ITEM_OPS)
+TimeItem = hooked(infoline.TimeInfolineItem, [n for n in ITEM_OPS if n != "setText"], {})
+MemItem = hooked(infoline.MemoryStatus, [n for n in ITEM_OPS if n != "timerEvent"], {})
 
 
 @pytest.fixture(autouse=True)
@@ -152,9 +107,9 @@ def hooked_binding(monkeypatch):
     base_init = Melko.QPluginWidget.__init__
 
     def plugin_init(self, *args, **kwargs):
-        r = HOOKS.enter("QPluginWidget.__init__")
-        with quiet():
-            if r is not GO:
+        answer = hook("QPluginWidget.__init__", "QPluginWidget.__init__", self, (args, kwargs))
+        with fake.quiet():
+            if answer is not GO:
                 return QToolButton.__init__(self)
             return base_init(self, *args, **kwargs)
 
@@ -162,13 +117,13 @@ def hooked_binding(monkeypatch):
     event_class = infoline.QTimerEvent
 
     def timer_event(tid):
-        r = HOOKS.enter("QTimerEvent")
-        return event_class(tid if r is GO else 0)
+        answer = hook("QTimerEvent", "QTimerEvent.__init__", None, (tid,))
+        return event_class(tid if answer is GO else 0)
 
     monkeypatch.setattr(infoline, "QTimerEvent", timer_event)
-    HOOKS.reset()
+    fake.reset()
     yield
-    HOOKS.reset()
+    fake.reset()
 
 
 def leaf():
@@ -262,7 +217,6 @@ SCENARIOS = [
     ("setInterval", M("TimeInfolineItem", "setInterval"), s_set_interval),
     ("timerEvent", M("MemoryStatus", "timerEvent"), s_timer_event),
 ]
-CONSTRUCTORS = {"QHBox", "QSplitter", "QPluginWidget.__init__", "QTimerEvent"}
 
 
 def wrong_values():
@@ -270,79 +224,41 @@ def wrong_values():
             splitter(H, [leaf()]), R.BoolRaises(), R.IndexRaises(), True, H]
 
 
-def record(make):
-    call = make()
-    HOOKS.reset()
-    HOOKS.active = True
-    HOOKS.log = []
-    try:
-        outcome = R.run_call(call)
-    finally:
-        log = HOOKS.log
-        HOOKS.reset()
-    assert outcome is None, outcome
-    return log
-
-
-def inject(make, k, exc=None, value=GO):
-    call = make()
-    HOOKS.reset()
-    HOOKS.active, HOOKS.at, HOOKS.exc, HOOKS.value = True, k, exc, value
-    try:
-        outcome = R.run_call(call)
-    finally:
-        fired = HOOKS.fired
-        HOOKS.reset()
-    return call, outcome, fired
-
-
-def follow_up(call):
-    outcome = R.run_call(call)
-    if outcome is not None:
-        R.check_no_system_error(outcome)
-
-
 @pytest.mark.parametrize("name,called,make", SCENARIOS, ids=[s[0] for s in SCENARIOS])
 def test_each_binding_operation_raises(name, called, make):
-    log = record(make)
+    log = R.record(make)
     assert log
     for k, op in enumerate(log):
-        call, outcome, fired = inject(make, k, exc=Injected)
-        R.count("faults_injected")
-        assert fired == op
+        call, outcome, fired, _ = R.inject(make, k)
+        assert fired == op[0]
         assert isinstance(outcome, Injected), outcome
         ents = R.check_entries(outcome, called)
-        assert ents[-1] in R.CALL_SITES[op], (op, ents[-1])
-        follow_up(call)
+        assert ents[-1] in R.CALL_SITES[op.qualname], (op, ents[-1])
+        R.follow_up(call)
 
 
 @pytest.mark.parametrize("name,called,make", SCENARIOS, ids=[s[0] for s in SCENARIOS])
 def test_each_binding_operation_answers_wrong(name, called, make):
-    log = record(make)
+    log = R.record(make)
     for k, op in enumerate(log):
-        for value in ([GO] if op in CONSTRUCTORS else wrong_values()):
-            if value is GO:
-                value = None  # a constructor that does nothing
-            del NONE_TO_SPLITTER[:]
-            call, outcome, fired = inject(make, k, value=value)
-            R.count("faults_injected")
+        for value in [None] if op[0] in R.CONSTRUCTORS else wrong_values():
+            call, outcome, _, nones = R.inject(make, k, value=value)
             if outcome is not None:
                 R.check_no_system_error(outcome)
                 R.check_entries(outcome, called)
-            assert not NONE_TO_SPLITTER, "%s answering %r: None handed to a splitter" % (op, value)
-            follow_up(call)
+            assert nones == 0, "%s answering %r: None handed to a splitter" % (op, value)
+            R.follow_up(call)
 
 
 def test_widgets_stay_valid_after_injected_failures():
     """No injected failure makes the module destroy a widget."""
     for name, called, make in SCENARIOS[:10]:
-        log = record(make)
+        log = R.record(make)
         for k in range(len(log)):
             a, b, n = leaf(), leaf(), leaf()
             t = Tree(splitter(H, [splitter(V, [a, b]), n]))
-            HOOKS.reset()
-            HOOKS.active, HOOKS.at, HOOKS.exc = True, k, Injected
+            fake.fail_at(k, exc=Injected)
             R.run_call(lambda: t.take(b))
-            HOOKS.reset()
+            fake.reset()
             for w in (a, b, n, t):
                 assert shiboken6.isValid(w)

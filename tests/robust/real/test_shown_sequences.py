@@ -16,10 +16,10 @@ import sys
 import pytest
 import shiboken6
 
-import robustlib as R
-import treemodel as T
 from Melko import QSplitter, Qt, QWidget
 from Orvex_Window.panetree import PaneTree
+from support import robustlib as R
+from support import treemodel as T
 
 AXIS = {"H": "width", "V": "height"}
 ORIENT = {"H": Qt.Orientation.Horizontal, "V": Qt.Orientation.Vertical}
@@ -172,7 +172,7 @@ def test_the_same_sequences_under_a_real_x_server(tmp_path):
             display = f.readline().strip()
         assert display, "Xvfb did not start"
         env = dict(os.environ, DISPLAY=":" + display, QT_QPA_PLATFORM="xcb")
-        run = subprocess.run([sys.executable, "-P", "-m", "pytest", "-q", "-p", "no:cacheprovider",
+        run = subprocess.run([sys.executable, "-m", "pytest", "-q", "-p", "no:cacheprovider",
                               __file__, "-k", "random_sequences"],
                              env=env, capture_output=True, text=True, timeout=600)
         assert run.returncode == 0, run.stdout[-3000:] + run.stderr[-3000:]

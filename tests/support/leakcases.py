@@ -8,26 +8,22 @@ a few rounds, after a warm-up that fills the caches: traceback code objects,
 global look-up caches, interned names). A leak of one object per call shows
 as 1.0 or more in every round.
 
-Run as a script it prints the table (``scripts/leakcheck``).
+Run as a script (``python -m support.leakcases`` in tests/) it prints the
+table: scripts/leakcheck.
 """
 
 import gc
 import itertools
-import os
 import sys
 import warnings
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-for _p in (HERE, os.path.dirname(HERE)):
-    if _p not in sys.path:
-        sys.path.insert(0, _p)
+from support import fake
 
-import fakeqt as Q  # noqa: E402
+if getattr(sys.modules.get("Melko"), "QWidget", None) is not fake.QWidget:
+    # Run as a script: the fake binding set up as tests/robust/fake has it.
+    fake.install(record=False, attribute_reads=True)
 
-if sys.modules.get("Melko") is None or getattr(sys.modules["Melko"], "QWidget", None) is not Q.QWidget:
-    Q.install()
-
-import robustlib as R  # noqa: E402
+from support import robustlib as R  # noqa: E402
 from Orvex_Window import infoline, panetree  # noqa: E402
 
 PaneTree = panetree.PaneTree
@@ -50,15 +46,15 @@ def expect(exc, fn, *a, **k):
 
 
 def root_tree():
-    a, b = Q.leaf(), Q.leaf()
-    return PaneTree(Q.splitter(Q.H, [a, b])), a, b
+    a, b = fake.leaf(), fake.leaf()
+    return PaneTree(fake.splitter(fake.H, [a, b])), a, b
 
 
 def nested_tree():
-    a, b, c = Q.leaf(), Q.leaf(), Q.leaf()
-    s = Q.splitter(Q.V, [a, b])
+    a, b, c = fake.leaf(), fake.leaf(), fake.leaf()
+    s = fake.splitter(fake.V, [a, b])
     s.fk_sizes = [300, 601]
-    r = Q.splitter(Q.H, [s, c])
+    r = fake.splitter(fake.H, [s, c])
     return PaneTree(r), a, b, c, s, r
 
 
@@ -67,20 +63,19 @@ class Unpack3(PaneTree):
         return (1, 2, 3)
 
 
-class Injected(Exception):
-    pass
+Injected = fake.Injected
 
 
 # -- PaneTree ---------------------------------------------------------------------------
 
 @case("PaneTree(root)", "__init__")
 def _():
-    PaneTree(Q.leaf())
+    PaneTree(fake.leaf())
 
 
 @case("PaneTree(root=w)", "__init__")
 def _():
-    PaneTree(root=Q.leaf())
+    PaneTree(root=fake.leaf())
 
 
 @case("PaneTree(None): not a widget", "__init__")
@@ -95,13 +90,13 @@ def _():
 
 @case("PaneTree(w, root=w): repeated", "__init__")
 def _():
-    w = Q.leaf()
+    w = fake.leaf()
     expect(TypeError, PaneTree, w, root=w)
 
 
 @case("PaneTree(parent=w): unknown keyword", "__init__")
 def _():
-    expect(TypeError, PaneTree, parent=Q.leaf())
+    expect(TypeError, PaneTree, parent=fake.leaf())
 
 
 @case("_refresh", "_refresh")
@@ -123,31 +118,31 @@ def _():
 @case("splitRight nested", "splitRight")
 def _():
     t, a, b, c, s, r = nested_tree()
-    t.splitRight(b, Q.leaf())
+    t.splitRight(b, fake.leaf())
 
 
 @case("splitLeft of the root leaf", "splitLeft")
 def _():
-    a = Q.leaf()
-    PaneTree(a).splitLeft(a, Q.leaf())
+    a = fake.leaf()
+    PaneTree(a).splitLeft(a, fake.leaf())
 
 
 @case("splitDown of the root splitter", "splitDown")
 def _():
     t, a, b = root_tree()
-    t.splitDown(t._root, Q.leaf())
+    t.splitDown(t._root, fake.leaf())
 
 
 @case("splitUp, sizes fallback", "splitUp")
 def _():
     t, a, b, c, s, r = nested_tree()
     s.fk_sizes = [5]
-    t.splitUp(b, Q.leaf())
+    t.splitUp(b, fake.leaf())
 
 
 @case("split: target not in the tree", "splitRight")
 def _():
-    expect(ValueError, root_tree()[0].splitRight, Q.leaf(), Q.leaf())
+    expect(ValueError, root_tree()[0].splitRight, fake.leaf(), fake.leaf())
 
 
 @case("split: sibling holds the target", "splitRight")
@@ -165,27 +160,27 @@ def _():
 @case("split: binding raises in addWidget", "splitRight")
 def _():
     t, a, b, c, s, r = nested_tree()
-    n = Q.leaf()
-    with Q.injecting(6, exc=Injected):
-        expect(Injected, t.splitRight, b, n)
+    n = fake.leaf()
+    fake.fail_at(6, exc=Injected)
+    expect(Injected, t.splitRight, b, n)
 
 
 @case("split(target=, sibling=) keywords", "splitRight")
 def _():
     t, a, b = root_tree()
-    t.splitRight(target=a, sibling=Q.leaf())
+    t.splitRight(target=a, sibling=fake.leaf())
 
 
 @case("split: str-subclass keyword names", "splitRight")
 def _():
     t, a, b = root_tree()
-    t.splitRight(**{R.StrSub("target"): a, R.StrSub("sibling"): Q.leaf()})
+    t.splitRight(**{R.StrSub("target"): a, R.StrSub("sibling"): fake.leaf()})
 
 
 @case("split: fast call with keyword names", "splitLeft")
 def _():
     t, a, b = root_tree()
-    R.call_tuple(PaneTree.splitLeft, (t,), ("sibling", "target"), (Q.leaf(), a))
+    R.call_tuple(PaneTree.splitLeft, (t,), ("sibling", "target"), (fake.leaf(), a))
 
 
 @case("split: fast call, repeated keyword", "splitLeft")
@@ -209,13 +204,13 @@ def _():
 @case("_insertSplitter(before=hostile truth)", "_insertSplitter")
 def _():
     t, a, b = root_tree()
-    expect(R.Boom, t._insertSplitter, Q.H, a, Q.leaf(), R.BoolRaises())
+    expect(R.Boom, t._insertSplitter, fake.H, a, fake.leaf(), R.BoolRaises())
 
 
 @case("_insertSplitter(before=3)", "_insertSplitter")
 def _():
     t, a, b = root_tree()
-    t._insertSplitter(Q.V, a, Q.leaf(), 3)
+    t._insertSplitter(fake.V, a, fake.leaf(), 3)
 
 
 @case("take nested", "take")
@@ -232,8 +227,8 @@ def _():
 
 @case("take: lonely pane", "take")
 def _():
-    a, x = Q.leaf(), Q.leaf()
-    t = PaneTree(Q.splitter(Q.H, [Q.splitter(Q.V, [a]), x]))
+    a, x = fake.leaf(), fake.leaf()
+    t = PaneTree(fake.splitter(fake.H, [fake.splitter(fake.V, [a]), x]))
     t.take(a)
 
 
@@ -245,21 +240,21 @@ def _():
 
 @case("take: not in the tree", "take")
 def _():
-    root_tree()[0].take(Q.leaf())
+    root_tree()[0].take(fake.leaf())
 
 
 @case("take: lookup answers three items", "take")
 def _():
-    a, b = Q.leaf(), Q.leaf()
-    t = Unpack3(Q.splitter(Q.H, [a, b]))
+    a, b = fake.leaf(), fake.leaf()
+    t = Unpack3(fake.splitter(fake.H, [a, b]))
     expect(ValueError, t.take, a)
 
 
 @case("take: binding raises in setParent", "take")
 def _():
     t, a, b, c, s, r = nested_tree()
-    with Q.injecting(5, exc=Injected):
-        expect(Injected, t.take, b)
+    fake.fail_at(5, exc=Injected)
+    expect(Injected, t.take, b)
 
 
 @case("_findParentSplitter found", "_findParentSplitter")
@@ -271,33 +266,33 @@ def _():
 @case("_findParentSplitter not found", "_findParentSplitter")
 def _():
     t, a, b, c, s, r = nested_tree()
-    t._findParentSplitter(r, Q.leaf())
+    t._findParentSplitter(r, fake.leaf())
 
 
 @case("_findParentSplitter: count answers a str", "_findParentSplitter")
 def _():
     t, a, b, c, s, r = nested_tree()
-    with Q.injecting(0, value="2"):
-        expect(TypeError, t._findParentSplitter, r, b)
+    fake.fail_at(0, returns="2")
+    expect(TypeError, t._findParentSplitter, r, b)
 
 
 @case("_cleanupSplitters chain", "_cleanupSplitters")
 def _():
-    a, x = Q.leaf(), Q.leaf()
-    r = Q.splitter(Q.H, [Q.splitter(Q.V, [Q.splitter(Q.H, [a])]), x])
+    a, x = fake.leaf(), fake.leaf()
+    r = fake.splitter(fake.H, [fake.splitter(fake.V, [fake.splitter(fake.H, [a])]), x])
     PaneTree(r)._cleanupSplitters(r)
 
 
 @case("_cleanupSplitters: widget raises", "_cleanupSplitters")
 def _():
     t, a, b, c, s, r = nested_tree()
-    with Q.injecting(3, exc=Injected):
-        expect(Injected, t._cleanupSplitters, r)
+    fake.fail_at(3, exc=Injected)
+    expect(Injected, t._cleanupSplitters, r)
 
 
 @case("through the class with a foreign self", "take")
 def _():
-    expect(AttributeError, PaneTree.take, object(), Q.leaf())
+    expect(AttributeError, PaneTree.take, object(), fake.leaf())
 
 
 # -- status items -------------------------------------------------------------------------
@@ -463,7 +458,7 @@ def _():
 def watched():
     """Objects whose reference counts a leak of a borrowed reference would
     raise: singletons, small ints, the classes and their method objects."""
-    objs = [None, True, False, 0, 1, 2, "", (), Q.H, Q.V, Q.QWidget, Q.QSplitter, Q.QHBox]
+    objs = [None, True, False, 0, 1, 2, "", (), fake.H, fake.V, fake.QWidget, fake.QSplitter, fake.QHBox]
     for cls in (PaneTree, infoline.InfolineItem, infoline.TimeInfolineItem, infoline.MemoryStatus):
         objs.append(cls)
         objs.extend(v for v in cls.__dict__.values() if type(v).__name__ == "compiled_function")

@@ -22,6 +22,10 @@ a split (a None pane, a sibling that holds the target, a target outside the
 tree).
 """
 
+from hypothesis import strategies as st
+
+from support import robustlib as R
+
 SPLITS = {
     "splitRight": ("H", False),
     "splitLeft": ("H", True),
@@ -187,6 +191,62 @@ class Model:
                 # the old root splitter was detached, so it left the layout; it
                 # holds the new root until the next refresh
                 self.layout = []
+
+
+class Adapter:
+    """What the Runner does to widgets, through the binding's API. A
+    binding's adapter adds how to make and read widgets: ``PaneTree``,
+    ``QSplitter``, ``ORIENT`` ("H"/"V" to the binding's orientations),
+    ``leaf``, ``is_splitter``, ``children``, ``child_widgets``, ``parent``,
+    ``orientation``, ``layout_widgets`` and ``valid``."""
+
+    def splitter(self, orient, children):
+        s = self.QSplitter(self.ORIENT[orient])
+        for c in children:
+            s.addWidget(c)
+        return s
+
+    def set_parent(self, w, p):
+        w.setParent(p)
+
+    def insert(self, dest, i, w):
+        dest.insertWidget(i, w)
+
+    def split(self, tree, op, t, s):
+        getattr(tree, op)(t, s)
+
+    def take(self, tree, t):
+        tree.take(t)
+
+    def contains(self, a, w):
+        while w is not None:
+            if w is a:
+                return True
+            w = self.parent(w)
+        return False
+
+    def all_below(self, w):
+        out = [w]
+        if self.is_splitter(w):
+            for c in self.children(w):
+                out.extend(self.all_below(c))
+        return out
+
+
+def steps(ops, n):
+    """Drawn sequences of up to n steps: (operation, four picks)."""
+    return st.lists(st.tuples(st.sampled_from(ops), st.integers(0, 7), st.integers(0, 50),
+                              st.integers(0, 7), st.integers(0, 50)), min_size=5, max_size=n)
+
+
+def run(adapter, seq, chaos):
+    """Runs one drawn sequence, counting it in the figures."""
+    runner = Runner(adapter, chaos=chaos)
+    try:
+        runner.run(seq)
+    finally:
+        R.count("sequences_run")
+        R.count("sequence_steps", runner.steps)
 
 
 class Runner:

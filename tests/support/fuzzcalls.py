@@ -7,7 +7,7 @@ afresh, so that Hypothesis shrinks over small ints.
 
 from hypothesis import strategies as st
 
-import robustlib as R
+from support import robustlib as R
 
 KW_NAMES = ["self", "root", "target", "sibling", "node", "orientation", "before", "text", "icon",
             "tooltip", "triggered", "id", "ms", "event", "parent", "Target", "", "x" * 300,
@@ -31,6 +31,41 @@ def calls(draw, methods, tuple_path=True):
                         max_size=4))
     inst = draw(st.integers(0, 10))
     return m, style, protocol, pos, kws, inst
+
+
+def classes():
+    """The classes of the compiled modules by name (imported when asked: the
+    binding must be in place first)."""
+    from Orvex_Window import infoline, panetree
+    return {"PaneTree": panetree.PaneTree, "InfolineItem": infoline.InfolineItem,
+            "TimeInfolineItem": infoline.TimeInfolineItem, "MemoryStatus": infoline.MemoryStatus}
+
+
+def valid_arguments(tree, leaf, orientation, event):
+    """A valid value for every parameter of every method, around ``tree``."""
+    return {"root": leaf("r"), "target": tree._root, "sibling": leaf("s"), "node": tree._root,
+            "orientation": orientation, "before": True, "text": "t", "icon": None, "tooltip": "",
+            "triggered": None, "id": "i", "ms": 10, "event": event}
+
+
+def call_with(classes, instance, m, valid, j, value, by_keyword):
+    """Calls ``m`` through ``instance`` with ``value`` for the j-th parameter
+    after self, by position or by keyword, and ``valid`` values for the
+    others; checks the outcome against the binding reference. Answers the
+    prediction."""
+    params = m.params[1:]
+    values = [valid[q] for q in params]
+    values[j] = value
+    if by_keyword:
+        args, names, kwvalues = values[:j], list(params[j:]), values[j:]
+    else:
+        args, names, kwvalues = values, [], []
+    f = bound(classes, instance, m)
+    expect = R.expect_binding(m, [instance] + args, names, kwvalues, True)
+    outcome = R.run_call(lambda: R.call_dict(f, args, names, kwvalues))
+    R.count("calls_fuzzed")
+    R.check_outcome(expect, outcome, m)
+    return expect
 
 
 def bound(classes, obj, m):

@@ -16,11 +16,14 @@
 
 import json
 import os
-import traceback
 from decimal import Decimal
 from fractions import Fraction
 
 from hypothesis import HealthCheck, settings
+
+from support import fake
+from support.tracebacks import entries as module_entries
+from support.tracebacks import frames, raised_by_module
 
 # -- Hypothesis profile ----------------------------------------------------------
 
@@ -69,13 +72,18 @@ def write_figures(kind):
         json.dump({"figures": FIGURES, "leaks": LEAKS}, f, indent=1, sort_keys=True)
 
 
-def summary_lines():
-    out = ["%s: %d" % (k, v) for k, v in sorted(FIGURES.items()) if v]
+def report_figures(terminalreporter, kind):
+    """The figures of this run at the end of pytest's report, and in
+    ``$ROBUST_FIGURES/<kind>.json`` when that is set."""
+    lines = ["%s: %d" % (k, v) for k, v in sorted(FIGURES.items()) if v]
     if LEAKS:
-        worst = max(LEAKS.values())
-        out.append("leak check: %d cases, worst growth %.3f blocks or references per call"
-                   % (len(LEAKS), worst))
-    return out
+        lines.append("leak check: %d cases, worst growth %.3f blocks or references per call"
+                     % (len(LEAKS), max(LEAKS.values())))
+    if lines:
+        terminalreporter.section("robustness figures (%s binding)" % kind)
+        for line in lines:
+            terminalreporter.write_line(line)
+    write_figures(kind)
 
 
 # -- the methods -----------------------------------------------------------------
@@ -145,7 +153,6 @@ INT_RANGES = {("TimeInfolineItem", "setInterval", "ms"): (0, 2**31 - 1)}
 
 ALL_METHODS = PANETREE_METHODS + INFOLINE_METHODS
 BY_ENTRY = {m.entry: m for m in ALL_METHODS}
-MODFILES = {"build/Orvex_Window/panetree.py", "build/Orvex_Window/infoline.py"}
 
 
 def method(cls, name):
@@ -165,10 +172,11 @@ def _sites(method, lines):
     return {(method, line) for line in lines}
 
 
-# binding operation -> (entry, line) of the statements that make it
+# binding operation (Call.qualname: where it is defined) -> (entry, line) of the
+# statements that make it
 CALL_SITES = {
     "QWidget.__init__": {(PT + "__init__", 22), (IL + "InfolineItem.__init__", 23)},
-    "QHBox": {(PT + "__init__", 25)},
+    "QHBox.__init__": {(PT + "__init__", 25)},
     "QWidget.setLayout": {(PT + "__init__", 25)},
     "QWidget.layout": {(PT + "_refresh", 191)},
     "QHBox.count": {(PT + "_refresh", 192)},
@@ -183,7 +191,7 @@ CALL_SITES = {
     "QWidget.height": {(PT + "_insertSplitter", 90)},
     "QSplitter.handleWidth": {(PT + "_insertSplitter", 90)},
     "QSplitter.sizes": {(PT + "_insertSplitter", 81), (PT + "take", 64)},
-    "QSplitter": {(PT + "_insertSplitter", 89)},
+    "QSplitter.__init__": {(PT + "_insertSplitter", 89)},
     "QSplitter.addWidget": _sites(PT + "_insertSplitter", (94, 95, 97, 98, 119, 120, 122, 123)),
     "QSplitter.insertWidget": {(PT + "_insertSplitter", 113), (PT + "take", 65),
                                (PT + "_cleanupSplitters", 183)},
@@ -198,13 +206,13 @@ CALL_SITES = {
     "Qt.Orientation": {(PT + n, l) for n, l in
                        (("splitRight", 32), ("splitLeft", 35), ("splitDown", 38), ("splitUp", 41))},
     "QPluginWidget.__init__": {(IL + "InfolineItem.__init__", 23)},
-    "QObject.startTimer": {(IL + "TimeInfolineItem.__init__", 39), (IL + "TimeInfolineItem.setInterval", 49)},
-    "QObject.killTimer": {(IL + "TimeInfolineItem.setInterval", 48)},
-    "QTimerEvent": {(IL + "TimeInfolineItem.__init__", 40)},
-    "QObject.timerEvent": {(IL + "TimeInfolineItem.__init__", 40)},
-    "QObject.tr": {(IL + "MemoryStatus.__init__", 57)},
+    "QWidget.startTimer": {(IL + "TimeInfolineItem.__init__", 39), (IL + "TimeInfolineItem.setInterval", 49)},
+    "QWidget.killTimer": {(IL + "TimeInfolineItem.setInterval", 48)},
+    "QTimerEvent.__init__": {(IL + "TimeInfolineItem.__init__", 40)},
+    "QWidget.timerEvent": {(IL + "TimeInfolineItem.__init__", 40)},
+    "QWidget.tr": {(IL + "MemoryStatus.__init__", 57)},
     "QWidget.setToolTip": {(IL + "MemoryStatus.__init__", 57)},
-    "QAbstractButton.setText": {(IL + "MemoryStatus.timerEvent", 62)},
+    "QWidget.setText": {(IL + "MemoryStatus.timerEvent", 62)},
 }
 CALL_SITES["Qt.Orientation.Horizontal"] = CALL_SITES["Qt.Orientation"]
 CALL_SITES["Qt.Orientation.Vertical"] = CALL_SITES["Qt.Orientation"]
@@ -500,15 +508,6 @@ def hostile_values():
 
 # -- traceback checks ----------------------------------------------------------------
 
-def frames(exc):
-    return traceback.extract_tb(exc.__traceback__)
-
-
-def module_entries(exc):
-    """(entry name, line) of the module frames in the traceback, outermost first."""
-    return [(fs.name, fs.lineno) for fs in frames(exc) if fs.filename in MODFILES]
-
-
 def check_entries(exc, called):
     """The traceback of an exception that left ``called`` (a Method) holds its
     entry first among the module frames, and every module frame names a known
@@ -564,7 +563,7 @@ def check_outcome(expect, outcome, called, allow_missing_entry=False):
         return False
     assert ents == [(called.entry, called.line)], (ents, expect)
     # raised by the binding itself: nothing follows the entry
-    assert frames(outcome)[-1].filename in MODFILES, frames(outcome)[-1]
+    assert raised_by_module(outcome), frames(outcome)[-1]
     return False
 
 
@@ -587,43 +586,43 @@ def run_call(fn):
 
 # -- child processes -----------------------------------------------------------------
 
-ROBUST_DIR = os.path.dirname(os.path.abspath(__file__))
-FAKE_DIR = os.path.join(ROBUST_DIR, "fake")
-# Slower under the sanitizers: scripts/sanitize raises this.
-TIME_SCALE = float(os.environ.get("ROBUST_TIME_SCALE", "1") or 1)
+FAKE_DIR = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "robust", "fake")
 
 
-def run_python(code, timeout=60, fake=True, env=None, expect_crash=False):
-    """Run ``code`` in a new interpreter (without the working directory on
-    sys.path, where the source folder would hide the built package), with
-    tests/robust (and the stand-in binding) importable. Answers the
-    CompletedProcess; a crash shows as a negative return code or a sanitizer
-    report on stderr. Under scripts/sanitize, the sanitizer reports of a
-    child that is expected to crash go to a folder of their own."""
-    import subprocess
-    import sys
+# -- one binding operation at a time ---------------------------------------------------
+# A scenario is ``make()``, which builds a fresh fixture and answers the call to
+# attack; its binding operations are those of the fake binding's log, whether
+# the fake binding or hooked real Qt classes make them.
 
-    paths = [ROBUST_DIR] + ([FAKE_DIR] if fake else [])
-    e = dict(os.environ)
-    if env:
-        e.update(env)
-    expected_logs = e.get("ROBUST_EXPECTED_LOGS")
-    if expect_crash and expected_logs:
-        for var, prefix in (("ASAN_OPTIONS", "asan"), ("UBSAN_OPTIONS", "ubsan")):
-            if var in e:
-                e[var] += ":log_path=" + os.path.join(expected_logs, prefix)
-    e["PYTHONPATH"] = os.pathsep.join(paths + ([e["PYTHONPATH"]] if e.get("PYTHONPATH") else []))
-    e.setdefault("QT_QPA_PLATFORM", "offscreen")
-    return subprocess.run([sys.executable, "-P", "-X", "faulthandler", "-c", code], env=e,
-                          capture_output=True, text=True, timeout=timeout * TIME_SCALE)
+# Operations that construct: an answer injected into one makes it do nothing.
+CONSTRUCTORS = {"QWidget.__init__", "QHBox", "QSplitter", "QPluginWidget.__init__", "QTimerEvent"}
 
 
-def crashed(proc):
-    return proc.returncode < 0 or "AddressSanitizer" in proc.stderr or \
-        "runtime error:" in proc.stderr or "Fatal Python error" in proc.stderr
+def record(make):
+    """The binding operations of one successful call of a fresh scenario."""
+    call = make()
+    with fake.recording() as log:
+        outcome = run_call(call)
+    assert outcome is None, outcome
+    return log
 
 
-def describe(proc):
-    return "exit %s\n--- stdout\n%s\n--- stderr\n%s" % (proc.returncode, proc.stdout[-4000:],
-                                                        proc.stderr[-4000:])
+def inject(make, k, exc=fake.Injected, value=fake.GO):
+    """Runs a fresh scenario whose k-th binding operation raises ``exc`` or
+    answers ``value``; answers the call, its outcome, the operation that
+    failed and how often the module handed None to a splitter meanwhile."""
+    call = make()
+    rule = fake.fail_at(k, exc=exc, returns=value)
+    outcome = run_call(call)
+    fired, nones = rule.fired, fake.STATE.none_to_splitter
+    fake.reset()
+    count("faults_injected")
+    return call, outcome, fired, nones
 
+
+def follow_up(call):
+    """Whatever state a failure left, using the objects again must not
+    crash or raise SystemError."""
+    outcome = run_call(call)
+    if outcome is not None:
+        check_no_system_error(outcome)

@@ -4,7 +4,7 @@ the other tests assert mean nothing."""
 
 import pytest
 
-import fakemelko as fm
+from support import fake
 from fktools import H, Injected, build, shape
 
 
@@ -25,7 +25,7 @@ def test_splitter_positions_and_moves():
     assert kids(S) == ["B", "C", "A"]
     S.addWidget(B)  # already inside: to the end
     assert kids(S) == ["C", "A", "B"]
-    T = fm.QSplitter(H, name="T")
+    T = fake.QSplitter(H, name="T")
     T.insertWidget(0, C)  # from another splitter: leaves it
     assert kids(S) == ["A", "B"] and kids(T) == ["C"] and C.fk_parent is T
     A.setParent(None)
@@ -53,9 +53,9 @@ def test_sizes_are_copies():
 
 
 def test_layout_semantics():
-    P = fm.QWidget(name="P")
-    A = fm.QWidget(name="A")
-    box = fm.QHBox(A)
+    P = fake.QWidget(name="P")
+    A = fake.QWidget(name="A")
+    box = fake.QHBox(A)
     assert A.fk_parent is None  # no owner yet
     P.setLayout(box)
     assert P.layout() is box and A.fk_parent is P and box.count() == 1
@@ -63,7 +63,7 @@ def test_layout_semantics():
     assert item.widget() is A and box.count() == 0 and A.fk_parent is P
     assert box.takeAt(0) is None
     box.addWidget(A)
-    S = fm.QSplitter(H, name="S")
+    S = fake.QSplitter(H, name="S")
     S.addWidget(A)  # the parent changes: the layout drops it
     assert box.count() == 0
     box.addWidget(S)
@@ -83,28 +83,28 @@ def test_windows_and_ancestors():
 
 
 def test_call_log_names_and_injection():
-    fm.reset()
-    S = fm.QSplitter(H)
-    W = fm.QWidget()
+    fake.reset()
+    S = fake.QSplitter(H)
+    W = fake.QWidget()
     S.addWidget(W)
     S.setSizes([1, 2])
-    assert fm.calls() == [("QSplitter", "S1", H), ("QWidget.__init__", "W1"),
+    assert fake.calls() == [("QSplitter", "S1", H), ("QWidget.__init__", "W1"),
                           ("addWidget", "S1", "W1"), ("setSizes", "S1", [1, 2])]
-    fm.fail("count", n=2, exc=Injected)
+    fake.fail("count", n=2, exc=Injected)
     assert S.count() == 1
     with pytest.raises(Injected):
         S.count()
     assert S.count() == 1  # a rule fires once
-    fm.fail("widget", returns="odd", obj=W)  # only on W: never fires here
-    fm.fail_at(1, returns=7)
+    fake.fail("widget", returns="odd", obj=W)  # only on W: never fires here
+    fake.fail_at(1, returns=7)
     assert S.widget(0) is W and S.count() == 7 and S.count() == 1
     boom = Injected("x")
-    fm.fail("sizes", exc=boom)
+    fake.fail("sizes", exc=boom)
     with pytest.raises(Injected) as ei:
         S.sizes()
     assert ei.value is boom
-    with fm.quiet():
-        n = len(fm.calls())
+    with fake.quiet():
+        n = len(fake.calls())
         S.count()
-        assert len(fm.calls()) == n
+        assert len(fake.calls()) == n
     assert shape(S) == ("S1", ["W1"])
