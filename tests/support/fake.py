@@ -454,6 +454,11 @@ class QWidget(_Named, metaclass=_QtMeta):
         return self.fk_name
 
     @binding()
+    def setObjectName(self, name):
+        need_str(name, "setObjectName")
+        self.fk_name = name
+
+    @binding()
     def installEventFilter(self, watcher):
         return None
 
