@@ -121,6 +121,7 @@ Bound bind(const MethodState& m, PyObject* const* args, Py_ssize_t n, PyObject* 
             }
             case Conversion::Str:
                 if (PyUnicode_CheckExact(v)) break;
+                // Deliberately without a traceback entry of the method: the caller's entries only.
                 PyErr_Format(PyExc_TypeError, "Argument '%.200s' has incorrect type (expected %.200s, got %.200s)%s%s",
                              PyUnicode_AsUTF8(m.params[j]), "str", Py_TYPE(v)->tp_name,
                              PyUnicode_Check(v) ? ". " : "", PyUnicode_Check(v) ? kSubclassNote : "");

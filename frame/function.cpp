@@ -156,6 +156,7 @@ int setAnnotations(PyObject* o, PyObject* v, void*) {
     return 0;
 }
 
+// The func_* names are deliberate aliases of the dunder attributes beside them.
 PyGetSetDef getset[] = {
     {"__name__", getName, setName, nullptr, nullptr},
     {"func_name", getName, setName, nullptr, nullptr},

@@ -201,7 +201,7 @@ void body(Exec& e) {
 const ModuleInfo info{
     .name = "infoline",
     .dottedName = "Orvex_Window.infoline",
-    .sourcePath = "build/Orvex_Window/infoline.py",
+    .sourcePath = "build/Orvex_Window/infoline.py",  // deliberately no file on disk: the source path of the build
     .classes = {&infolineItemClass, &timeInfolineItemClass, &memoryStatusClass},
     .body = body,
 };

@@ -441,6 +441,7 @@ Ref cleanupSplitters(Call& c, PyObject* const* a) {
     Py_ssize_t fresh = rangeLength(callMethod(node, n_count));
     for (Py_ssize_t position = 0; position < fresh; ++position) {
         Ref i = newInt(position);
+        // Asked twice on purpose: the test and the kept child are two calls.
         if (callMethod(node, n_widget, i).get() != Py_None)
             check(PyList_Append(children, callMethod(node, n_widget, i)));
     }
@@ -511,6 +512,7 @@ MethodInfo findParentSplitterMethod{
 
 MethodInfo cleanupSplittersMethod{
     .name = "_cleanupSplitters", .doc = "Remove splitters that ended up with only one child (promote the child).",
+    // "i" twice on purpose: the second is the loop name of the list building.
     .line = 166, .params = {{"self"}, {"node"}}, .locals = {"i", "w", "children", "only", "parent", "idx", "i"},
     .body = cleanupSplitters};
 
@@ -541,7 +543,7 @@ void body(Exec& e) {
 const ModuleInfo info{
     .name = "panetree",
     .dottedName = "Orvex_Window.panetree",
-    .sourcePath = "build/Orvex_Window/panetree.py",
+    .sourcePath = "build/Orvex_Window/panetree.py",  // deliberately no file on disk: the source path of the build
     .classes = {&paneTreeClass},
     .body = body,
 };
