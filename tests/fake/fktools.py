@@ -2,6 +2,7 @@
 
 import Orvex_Window.panetree as panetree_module
 from support import fake
+from support.source import line
 from support.tracebacks import entries, raised_in
 
 PaneTree = panetree_module.PaneTree
@@ -9,6 +10,12 @@ PREFIX = "Orvex_Window.panetree.PaneTree."
 H, V = fake.H, fake.V
 Injected = fake.Injected
 build = fake.build
+
+
+def at(method, step="def"):
+    """The entry (method, line) of PaneTree.method at ``step``: its def line
+    (binding errors) unless a statement is named (support/source.py)."""
+    return (method, line("PaneTree." + method, step))
 
 
 def module_entries(exc):

@@ -7,8 +7,8 @@ import pytest
 
 from support import fake
 from fktools import (
-    H, V, Injected, PaneTree, assert_calls, build, layout_items, make_tree,
-    module_entries, shape,
+    H, Injected, PaneTree, V, assert_calls, at, build, layout_items, make_tree, module_entries,
+    shape,
 )
 
 try:
@@ -39,60 +39,60 @@ def unexp_msg(name, kw):
 
 # (id, call, message, (method, line of its def))
 BINDING_ERRORS = [
-    ("init-none", lambda w: PaneTree(), count_msg("__init__", 2, 1), ("__init__", 19)),
-    ("init-two", lambda w: PaneTree(w["A"], w["B"]), count_msg("__init__", 2, 3), ("__init__", 19)),
+    ("init-none", lambda w: PaneTree(), count_msg("__init__", 2, 1), at("__init__")),
+    ("init-two", lambda w: PaneTree(w["A"], w["B"]), count_msg("__init__", 2, 3), at("__init__")),
     ("init-pos-and-kw", lambda w: PaneTree(w["X"], root=w["X"]), multi_msg("__init__", "root"),
-     ("__init__", 19)),
+     at("__init__")),
     ("init-parent-kw", lambda w: PaneTree(parent=w["X"]), unexp_msg("__init__", "parent"),
-     ("__init__", 19)),
+     at("__init__")),
     ("refresh-one", lambda w: w["tree"]._refresh(w["X"]), count_msg("_refresh", 1, 2),
-     ("_refresh", 190)),
+     at("_refresh")),
     ("refresh-kw", lambda w: w["tree"]._refresh(layout=1), unexp_msg("_refresh", "layout"),
-     ("_refresh", 190)),
-    ("take-none", lambda w: w["tree"].take(), count_msg("take", 2, 1), ("take", 43)),
-    ("take-two", lambda w: w["tree"].take(w["A"], w["B"]), count_msg("take", 2, 3), ("take", 43)),
+     at("_refresh")),
+    ("take-none", lambda w: w["tree"].take(), count_msg("take", 2, 1), at("take")),
+    ("take-two", lambda w: w["tree"].take(w["A"], w["B"]), count_msg("take", 2, 3), at("take")),
     # too many positionals: the keywords are not looked at
     ("take-two-and-bad-kw", lambda w: w["tree"].take(w["A"], w["B"], bogus=1),
-     count_msg("take", 2, 3), ("take", 43)),
+     count_msg("take", 2, 3), at("take")),
     ("take-self-kw", lambda w: w["tree"].take(self=w["tree"]), multi_msg("take", "self"),
-     ("take", 43)),
+     at("take")),
     ("take-target-twice", lambda w: w["tree"].take(w["A"], target=w["A"]),
-     multi_msg("take", "target"), ("take", 43)),
+     multi_msg("take", "target"), at("take")),
     # the first bad keyword raises
     ("take-unexpected-first", lambda w: w["tree"].take(w["A"], x=1, self=2), unexp_msg("take", "x"),
-     ("take", 43)),
+     at("take")),
     ("take-multiple-first", lambda w: w["tree"].take(w["A"], self=2, x=1),
-     multi_msg("take", "self"), ("take", 43)),
-    ("take-class-none", lambda w: PaneTree.take(), count_msg("take", 2, 0), ("take", 43)),
+     multi_msg("take", "self"), at("take")),
+    ("take-class-none", lambda w: PaneTree.take(), count_msg("take", 2, 0), at("take")),
     ("take-class-no-self", lambda w: PaneTree.take(target=w["A"]), count_msg("take", 2, 0),
-     ("take", 43)),
+     at("take")),
     ("splitRight-one", lambda w: w["tree"].splitRight(w["A"]), count_msg("splitRight", 3, 2),
-     ("splitRight", 31)),
+     at("splitRight")),
     ("splitRight-target-kw", lambda w: w["tree"].splitRight(target=w["A"]),
-     count_msg("splitRight", 3, 2), ("splitRight", 31)),
+     count_msg("splitRight", 3, 2), at("splitRight")),
     ("splitRight-sibling-kw", lambda w: w["tree"].splitRight(sibling=w["X"]),
-     count_msg("splitRight", 3, 1), ("splitRight", 31)),
+     count_msg("splitRight", 3, 1), at("splitRight")),
     ("splitLeft-none", lambda w: w["tree"].splitLeft(), count_msg("splitLeft", 3, 1),
-     ("splitLeft", 34)),
+     at("splitLeft")),
     ("splitDown-three", lambda w: w["tree"].splitDown(w["A"], w["X"], w["B"]),
-     count_msg("splitDown", 3, 4), ("splitDown", 37)),
+     count_msg("splitDown", 3, 4), at("splitDown")),
     ("splitUp-unexpected", lambda w: w["tree"].splitUp(w["A"], w["X"], before=True),
-     unexp_msg("splitUp", "before"), ("splitUp", 40)),
+     unexp_msg("splitUp", "before"), at("splitUp")),
     ("insert-four", lambda w: w["tree"]._insertSplitter(H, w["A"], w["X"]),
-     count_msg("_insertSplitter", 5, 4), ("_insertSplitter", 73)),
+     count_msg("_insertSplitter", 5, 4), at("_insertSplitter")),
     ("insert-six", lambda w: w["tree"]._insertSplitter(H, w["A"], w["X"], False, 1),
-     count_msg("_insertSplitter", 5, 6), ("_insertSplitter", 73)),
+     count_msg("_insertSplitter", 5, 6), at("_insertSplitter")),
     ("insert-before-missing", lambda w: w["tree"]._insertSplitter(
         orientation=H, target=w["A"], sibling=w["X"]),
-     count_msg("_insertSplitter", 5, 4), ("_insertSplitter", 73)),
+     count_msg("_insertSplitter", 5, 4), at("_insertSplitter")),
     ("lookup-one", lambda w: w["tree"]._findParentSplitter(w["R"]),
-     count_msg("_findParentSplitter", 3, 2), ("_findParentSplitter", 151)),
+     count_msg("_findParentSplitter", 3, 2), at("_findParentSplitter")),
     ("lookup-node-twice", lambda w: w["tree"]._findParentSplitter(w["R"], w["A"], node=1),
-     multi_msg("_findParentSplitter", "node"), ("_findParentSplitter", 151)),
+     multi_msg("_findParentSplitter", "node"), at("_findParentSplitter")),
     ("cleanup-none", lambda w: w["tree"]._cleanupSplitters(), count_msg("_cleanupSplitters", 2, 1),
-     ("_cleanupSplitters", 166)),
+     at("_cleanupSplitters")),
     ("cleanup-typo", lambda w: w["tree"]._cleanupSplitters(nod=w["R"]),
-     unexp_msg("_cleanupSplitters", "nod"), ("_cleanupSplitters", 166)),
+     unexp_msg("_cleanupSplitters", "nod"), at("_cleanupSplitters")),
 ]
 
 
@@ -149,7 +149,7 @@ def test_keyword_names_must_be_strings_fast_path(ws):
     with pytest.raises(TypeError) as ei:
         _testcapi.pyobject_vectorcall(PaneTree.take, (ws["tree"], ws["A"]), (1,))
     assert str(ei.value) == "take() keywords must be strings"
-    assert module_entries(ei.value) == [("take", 43)]
+    assert module_entries(ei.value) == [at("take")]
     # the fast path binds good keywords like any other call
     assert _testcapi.pyobject_vectorcall(
         PaneTree._findParentSplitter, (ws["tree"], ws["R"], ws["B"]), ("target",)) == (ws["R"], 1)
@@ -211,7 +211,7 @@ def test_before_raising_truth_test_fails_at_def_line():
     with pytest.raises(Injected) as ei:
         tree._insertSplitter(H, ws["P"], ws["N"], b)
     assert ei.value is b.exc
-    assert module_entries(ei.value) == [("_insertSplitter", 73)]
+    assert module_entries(ei.value) == [at("_insertSplitter")]
     assert_calls([])  # before the body: not even the sibling check
     assert tree._root is ws["P"]
 
@@ -223,7 +223,7 @@ def test_orientation_goes_to_the_splitter_unchanged():
     with pytest.raises(TypeError) as ei:  # refused by the binding, as Qt's does
         tree._insertSplitter(odd, ws["P"], ws["N"], False)
     assert ("QSplitter", "S1", odd) in fake.calls()
-    assert module_entries(ei.value) == [("_insertSplitter", 89)]
+    assert module_entries(ei.value) == [at("_insertSplitter", "new splitter")]
     tree._insertSplitter(V, ws["P"], ws["N"], False)
     assert tree._root.fk_orientation is V
 
@@ -284,27 +284,27 @@ def _site_take(ws):
     ws["tree"].take(ws["A"])
 
 
-def _site_insert75(ws):
+def _site_insert(ws):
     ws["tree"].splitRight(ws["A"], ws["N"])
 
 
-def _site_cleanup179(ws):
+def _site_cleanup(ws):
     ws["tree"]._cleanupSplitters(ws["R"])
 
 
-def _site_lookup161(ws):
+def _site_lookup(ws):
     PaneTree._findParentSplitter(ws["tree"], ws["R"], ws["X"])
 
 
 # (id, tree plan, which lookup call is bad, act, entries)
 SITES = [
-    ("take48", ("R", H, ["A", "B"]), 1, _site_take, [("take", 48)]),
-    ("take60", ("R", H, ["A", "B"]), 2, _site_take, [("take", 60)]),
-    ("insert75", ("R", H, ["A", "B"]), 1, _site_insert75,
-     [("splitRight", 32), ("_insertSplitter", 75)]),
-    ("cleanup179", ("R", H, [("S", V, ["A"]), "C"]), 1, _site_cleanup179,
-     [("_cleanupSplitters", 173), ("_cleanupSplitters", 179)]),
-    ("lookup161", ("R", H, ["A", "B"]), 1, _site_lookup161, [("_findParentSplitter", 161)]),
+    ("take-lookup", ("R", H, ["A", "B"]), 1, _site_take, [at("take", "lookup")]),
+    ("take-grandparent", ("R", H, ["A", "B"]), 2, _site_take, [at("take", "lookup grandparent")]),
+    ("insert-lookup", ("R", H, ["A", "B"]), 1, _site_insert,
+     [at("splitRight", "insert"), at("_insertSplitter", "lookup")]),
+    ("cleanup-lookup", ("R", H, [("S", V, ["A"]), "C"]), 1, _site_cleanup,
+     [at("_cleanupSplitters", "descend"), at("_cleanupSplitters", "lookup")]),
+    ("lookup-descend", ("R", H, ["A", "B"]), 1, _site_lookup, [at("_findParentSplitter", "descend")]),
 ]
 
 
@@ -368,4 +368,4 @@ def test_exception_from_iterating_the_answer_propagates():
     with pytest.raises(Injected) as ei:
         tree.take(ws["A"])
     assert ei.value is boom
-    assert module_entries(ei.value) == [("take", 48)]
+    assert module_entries(ei.value) == [at("take", "lookup")]

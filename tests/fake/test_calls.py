@@ -14,56 +14,56 @@ import pytest
 from support import fake
 from support.tracebacks import raised_by_module
 from fktools import (
-    H, V, Injected, PaneTree, assert_calls, build, check_parents, entries_then_fake,
+    H, Injected, PaneTree, V, assert_calls, at, build, check_parents, entries_then_fake,
     layout_items, make_tree, module_entries, shape,
 )
 
 
-def I(line):
-    return ("_insertSplitter", line)
+def I(step):
+    return at("_insertSplitter", step)
 
 
-def F(line):
-    return ("_findParentSplitter", line)
+def F(step):
+    return at("_findParentSplitter", step)
 
 
-def T(line):
-    return ("take", line)
+def T(step):
+    return at("take", step)
 
 
-def C(line):
-    return ("_cleanupSplitters", line)
+def C(step):
+    return at("_cleanupSplitters", step)
 
 
-def Rf(line):
-    return ("_refresh", line)
+def Rf(step):
+    return at("_refresh", step)
 
 
 def refresh_rows(pre, items, root, tree="PaneTree1", lay="L1"):
     """The calls of _refresh with a layout that holds `items` widgets."""
-    rows = [(("layout", tree), pre + [Rf(191)])]
+    rows = [(("layout", tree), pre + [Rf("layout")])]
     for _ in range(items):
-        rows += [(("count", lay), pre + [Rf(192)]), (("takeAt", lay, 0), pre + [Rf(193)])]
-    rows += [(("count", lay), pre + [Rf(192)]),
+        rows += [(("count", lay), pre + [Rf("count")]), (("takeAt", lay, 0), pre + [Rf("takeAt")])]
+    rows += [(("count", lay), pre + [Rf("count")]),
              # the root must not hold the tree: isAncestorOf, then on from its window's parent
-             (("isAncestorOf", root, tree), pre + [Rf(194)]),
-             (("window", tree), pre + [Rf(194)]),
-             (("parentWidget", tree), pre + [Rf(194)]),
-             (("addWidget", lay, root), pre + [Rf(194)])]
+             (("isAncestorOf", root, tree), pre + [Rf("add root")]),
+             (("window", tree), pre + [Rf("add root")]),
+             (("parentWidget", tree), pre + [Rf("add root")]),
+             (("addWidget", lay, root), pre + [Rf("add root")])]
     return rows
 
 
 def sibling_check(pre, sib, target, top="PaneTree1"):
     """The test that the sibling does not contain the target: isAncestorOf,
     then on from the parent of the target's window, up to the top."""
-    return [(("isAncestorOf", sib, target), pre + [I(74)]),
-            (("window", target), pre + [I(74)]),
-            (("parentWidget", top), pre + [I(74)])]
+    return [(("isAncestorOf", sib, target), pre + [I("refuse")]),
+            (("window", target), pre + [I("refuse")]),
+            (("parentWidget", top), pre + [I("refuse")])]
 
 
 def new_sibling(pre, sib):
     """A sibling that sits in no splitter is no pane of the tree: not searched."""
-    return (("parentWidget", sib), pre + [I(77)])
+    return (("parentWidget", sib), pre + [I("sibling parent")])
 
 
 class Scenario:
@@ -112,9 +112,9 @@ def _act_init(ws):
 
 
 scenario("init", "A", _act_init, own_tree=True, check=_check_init, rows=[
-    (("QWidget.__init__", "PaneTree1"), [("__init__", 22)]),
-    (("QHBox", "L1", "A"), [("__init__", 25)]),
-    (("setLayout", "PaneTree1", "L1"), [("__init__", 25)]),
+    (("QWidget.__init__", "PaneTree1"), [at("__init__", "super")]),
+    (("QHBox", "L1", "A"), [at("__init__", "layout")]),
+    (("setLayout", "PaneTree1", "L1"), [at("__init__", "layout")]),
 ])
 
 def _check_refresh(ws, res):
@@ -131,51 +131,51 @@ NESTED = ("R", H, [("S", V, ["A", "B"]), "C"])
 scenario("lookup-preorder", NESTED,
          lambda ws: ws["tree"]._findParentSplitter(ws["R"], ws["B"]),
          result=lambda ws: (ws["S"], 1), rows=[
-             (("count", "R"), [F(157)]),
-             (("widget", "R", 0), [F(158)]),
-             (("count", "S"), [F(161), F(157)]),
-             (("widget", "S", 0), [F(161), F(158)]),
-             (("widget", "S", 1), [F(161), F(158)]),
+             (("count", "R"), [F("count")]),
+             (("widget", "R", 0), [F("widget")]),
+             (("count", "S"), [F("descend"), F("count")]),
+             (("widget", "S", 0), [F("descend"), F("widget")]),
+             (("widget", "S", 1), [F("descend"), F("widget")]),
          ])
 
 scenario("lookup-first-child", ("R", H, ["A", "B"]),
          lambda ws: ws["tree"]._findParentSplitter(ws["R"], ws["A"]),
          result=lambda ws: (ws["R"], 0), rows=[
-             (("count", "R"), [F(157)]),
-             (("widget", "R", 0), [F(158)]),
+             (("count", "R"), [F("count")]),
+             (("widget", "R", 0), [F("widget")]),
          ])
 
 scenario("lookup-miss", NESTED,
          lambda ws: ws["tree"]._findParentSplitter(ws["R"], ws["X"]),
          result=lambda ws: (None, None), rows=[
-             (("count", "R"), [F(157)]),
-             (("widget", "R", 0), [F(158)]),
-             (("count", "S"), [F(161), F(157)]),
-             (("widget", "S", 0), [F(161), F(158)]),
-             (("widget", "S", 1), [F(161), F(158)]),
-             (("widget", "R", 1), [F(158)]),
+             (("count", "R"), [F("count")]),
+             (("widget", "R", 0), [F("widget")]),
+             (("count", "S"), [F("descend"), F("count")]),
+             (("widget", "S", 0), [F("descend"), F("widget")]),
+             (("widget", "S", 1), [F("descend"), F("widget")]),
+             (("widget", "R", 1), [F("widget")]),
          ])
 
 scenario("lookup-root-itself", ("R", H, ["A", "B"]),
          lambda ws: ws["tree"]._findParentSplitter(ws["R"], ws["R"]),
          result=lambda ws: (None, None), rows=[
-             (("count", "R"), [F(157)]),
-             (("widget", "R", 0), [F(158)]),
-             (("widget", "R", 1), [F(158)]),
+             (("count", "R"), [F("count")]),
+             (("widget", "R", 0), [F("widget")]),
+             (("widget", "R", 1), [F("widget")]),
          ])
 
 scenario("lookup-empty", ("R", H, []),
          lambda ws: ws["tree"]._findParentSplitter(ws["R"], ws["R"]),
-         result=lambda ws: (None, None), rows=[(("count", "R"), [F(157)])])
+         result=lambda ws: (None, None), rows=[(("count", "R"), [F("count")])])
 
 # -- splits ----------------------------------------------------------------------
 
 SPLITS = {
-    # method: (body line, orientation, before)
-    "splitRight": (32, H, False),
-    "splitLeft": (35, H, True),
-    "splitDown": (38, V, False),
-    "splitUp": (41, V, True),
+    # method: (orientation, before)
+    "splitRight": (H, False),
+    "splitLeft": (H, True),
+    "splitDown": (V, False),
+    "splitUp": (V, True),
 }
 
 
@@ -183,10 +183,10 @@ def _split(method, target, sibling):
     return lambda ws: getattr(ws["tree"], method)(ws[target], ws[sibling])
 
 
-for _m, (_line, _o, _before) in SPLITS.items():
+for _m, (_o, _before) in SPLITS.items():
     _first, _second = ("N", "P") if _before else ("P", "N")
-    _add = (94, 95) if _before else (97, 98)
-    _pre = [(_m, _line)]
+    _add = ("root sibling first", "root target second") if _before else ("root target first", "root sibling second")
+    _pre = [at(_m, "insert")]
 
     def _check_root_leaf(ws, res, first=_first, second=_second, o=_o):
         tree = ws["tree"]
@@ -202,15 +202,15 @@ for _m, (_line, _o, _before) in SPLITS.items():
              rows=[
                  *sibling_check(_pre, "N", "P"),
                  new_sibling(_pre, "N"),
-                 (("QSplitter", "S1", _o), _pre + [I(89)]),
-                 (("isVisible", "PaneTree1"), _pre + [I(90)]),
+                 (("QSplitter", "S1", _o), _pre + [I("new splitter")]),
+                 (("isVisible", "PaneTree1"), _pre + [I("extent")]),
                  (("addWidget", "S1", _first), _pre + [I(_add[0])]),
                  (("addWidget", "S1", _second), _pre + [I(_add[1])]),
-                 (("setSizes", "S1", [1, 1]), _pre + [I(102)]),
-             ] + refresh_rows(_pre + [I(105)], 0, "S1"))
+                 (("setSizes", "S1", [1, 1]), _pre + [I("root set sizes")]),
+             ] + refresh_rows(_pre + [I("root refresh")], 0, "S1"))
 
     _first, _second = ("N", "T") if _before else ("T", "N")
-    _add = (119, 120) if _before else (122, 123)
+    _add = ("sibling first", "target second") if _before else ("target first", "sibling second")
 
     def _check_nested(ws, res, first=_first, second=_second, o=_o):
         tree, R = ws["tree"], ws["R"]
@@ -225,20 +225,20 @@ for _m, (_line, _o, _before) in SPLITS.items():
     scenario("%s-nested" % _m, ("R", H, ["A", "T"]), _split(_m, "T", "N"),
              sizes={"R": [300, 601]}, check=_check_nested, rows=[
                  *sibling_check(_pre, "N", "T"),
-                 (("count", "R"), _pre + [I(75), F(157)]),
-                 (("widget", "R", 0), _pre + [I(75), F(158)]),
-                 (("widget", "R", 1), _pre + [I(75), F(158)]),
+                 (("count", "R"), _pre + [I("lookup"), F("count")]),
+                 (("widget", "R", 0), _pre + [I("lookup"), F("widget")]),
+                 (("widget", "R", 1), _pre + [I("lookup"), F("widget")]),
                  new_sibling(_pre, "N"),
-                 (("sizes", "R"), _pre + [I(81)]),
-                 (("QSplitter", "S1", _o), _pre + [I(89)]),
-                 (("isVisible", "PaneTree1"), _pre + [I(90)]),
-                 (("insertWidget", "R", 1, "S1"), _pre + [I(113)]),
-                 (("setParent", "T", None), _pre + [I(116)]),
+                 (("sizes", "R"), _pre + [I("sizes")]),
+                 (("QSplitter", "S1", _o), _pre + [I("new splitter")]),
+                 (("isVisible", "PaneTree1"), _pre + [I("extent")]),
+                 (("insertWidget", "R", 1, "S1"), _pre + [I("insert splitter")]),
+                 (("setParent", "T", None), _pre + [I("detach target")]),
                  (("addWidget", "S1", _first), _pre + [I(_add[0])]),
                  (("addWidget", "S1", _second), _pre + [I(_add[1])]),
-                 (("setSizes", "S1", [300, 301]), _pre + [I(137)]),
-                 (("setSizes", "R", [300, 601]), _pre + [I(145)]),
-             ] + refresh_rows(_pre + [I(147)], 1, "R"))
+                 (("setSizes", "S1", [300, 301]), _pre + [I("set sizes")]),
+                 (("setSizes", "R", [300, 601]), _pre + [I("set parent sizes")]),
+             ] + refresh_rows(_pre + [I("refresh")], 1, "R"))
 
 
 def _check_root_splitter(ws, res):
@@ -250,17 +250,17 @@ def _check_root_splitter(ws, res):
 
 scenario("splitRight-root-splitter", ("R", V, ["A", "B"]),
          _split("splitRight", "R", "N"), check=_check_root_splitter, rows=[
-             *sibling_check([("splitRight", 32)], "N", "R"),
-             (("count", "R"), [("splitRight", 32), I(75), F(157)]),
-             (("widget", "R", 0), [("splitRight", 32), I(75), F(158)]),
-             (("widget", "R", 1), [("splitRight", 32), I(75), F(158)]),
-             new_sibling([("splitRight", 32)], "N"),
-             (("QSplitter", "S1", H), [("splitRight", 32), I(89)]),
-             (("isVisible", "PaneTree1"), [("splitRight", 32), I(90)]),
-             (("addWidget", "S1", "R"), [("splitRight", 32), I(97)]),
-             (("addWidget", "S1", "N"), [("splitRight", 32), I(98)]),
-             (("setSizes", "S1", [1, 1]), [("splitRight", 32), I(102)]),
-         ] + refresh_rows([("splitRight", 32), I(105)], 0, "S1"))
+             *sibling_check([at("splitRight", "insert")], "N", "R"),
+             (("count", "R"), [at("splitRight", "insert"), I("lookup"), F("count")]),
+             (("widget", "R", 0), [at("splitRight", "insert"), I("lookup"), F("widget")]),
+             (("widget", "R", 1), [at("splitRight", "insert"), I("lookup"), F("widget")]),
+             new_sibling([at("splitRight", "insert")], "N"),
+             (("QSplitter", "S1", H), [at("splitRight", "insert"), I("new splitter")]),
+             (("isVisible", "PaneTree1"), [at("splitRight", "insert"), I("extent")]),
+             (("addWidget", "S1", "R"), [at("splitRight", "insert"), I("root target first")]),
+             (("addWidget", "S1", "N"), [at("splitRight", "insert"), I("root sibling second")]),
+             (("setSizes", "S1", [1, 1]), [at("splitRight", "insert"), I("root set sizes")]),
+         ] + refresh_rows([at("splitRight", "insert"), I("root refresh")], 0, "S1"))
 
 
 def _check_deep(ws, res):
@@ -270,27 +270,27 @@ def _check_deep(ws, res):
     assert R.fk_children[1].fk_children[0].fk_sizes == [150, 150]
 
 
-_pre = [("splitRight", 32)]
+_pre = [at("splitRight", "insert")]
 scenario("splitRight-second-level", ("R", H, ["A", ("S", H, ["T", "N"])]),
          _split("splitRight", "T", "N2"), sizes={"S": [300, 301]},
          check=_check_deep, rows=[
              *sibling_check(_pre, "N2", "T"),
-             (("count", "R"), _pre + [I(75), F(157)]),
-             (("widget", "R", 0), _pre + [I(75), F(158)]),
-             (("widget", "R", 1), _pre + [I(75), F(158)]),
-             (("count", "S"), _pre + [I(75), F(161), F(157)]),
-             (("widget", "S", 0), _pre + [I(75), F(161), F(158)]),
+             (("count", "R"), _pre + [I("lookup"), F("count")]),
+             (("widget", "R", 0), _pre + [I("lookup"), F("widget")]),
+             (("widget", "R", 1), _pre + [I("lookup"), F("widget")]),
+             (("count", "S"), _pre + [I("lookup"), F("descend"), F("count")]),
+             (("widget", "S", 0), _pre + [I("lookup"), F("descend"), F("widget")]),
              new_sibling(_pre, "N2"),
-             (("sizes", "S"), _pre + [I(81)]),
-             (("QSplitter", "S1", H), _pre + [I(89)]),
-             (("isVisible", "PaneTree1"), _pre + [I(90)]),
-             (("insertWidget", "S", 0, "S1"), _pre + [I(113)]),
-             (("setParent", "T", None), _pre + [I(116)]),
-             (("addWidget", "S1", "T"), _pre + [I(122)]),
-             (("addWidget", "S1", "N2"), _pre + [I(123)]),
-             (("setSizes", "S1", [150, 150]), _pre + [I(137)]),
-             (("setSizes", "S", [300, 301]), _pre + [I(145)]),
-         ] + refresh_rows(_pre + [I(147)], 1, "R"))
+             (("sizes", "S"), _pre + [I("sizes")]),
+             (("QSplitter", "S1", H), _pre + [I("new splitter")]),
+             (("isVisible", "PaneTree1"), _pre + [I("extent")]),
+             (("insertWidget", "S", 0, "S1"), _pre + [I("insert splitter")]),
+             (("setParent", "T", None), _pre + [I("detach target")]),
+             (("addWidget", "S1", "T"), _pre + [I("target first")]),
+             (("addWidget", "S1", "N2"), _pre + [I("sibling second")]),
+             (("setSizes", "S1", [150, 150]), _pre + [I("set sizes")]),
+             (("setSizes", "S", [300, 301]), _pre + [I("set parent sizes")]),
+         ] + refresh_rows(_pre + [I("refresh")], 1, "R"))
 
 
 def _shown(act, widths):
@@ -314,41 +314,41 @@ def _check_shown(path, sizes):
 
 # Shown: the halves are those of the target's real extent less the handle,
 # along the new splitter's own axis, measured before anything moves.
-_pre = [("splitRight", 32)]
+_pre = [at("splitRight", "insert")]
 scenario("splitRight-root-shown", "P", _shown(_split("splitRight", "P", "N"), {"P": 1001}),
          check=_check_shown([], [498, 499]), rows=[
              *sibling_check(_pre, "N", "P"),
              new_sibling(_pre, "N"),
-             (("QSplitter", "S1", H), _pre + [I(89)]),
-             (("isVisible", "PaneTree1"), _pre + [I(90)]),
-             (("width", "P"), _pre + [I(90)]),
-             (("handleWidth", "S1"), _pre + [I(90)]),
-             (("addWidget", "S1", "P"), _pre + [I(97)]),
-             (("addWidget", "S1", "N"), _pre + [I(98)]),
-             (("setSizes", "S1", [498, 499]), _pre + [I(102)]),
-         ] + refresh_rows(_pre + [I(105)], 0, "S1"))
+             (("QSplitter", "S1", H), _pre + [I("new splitter")]),
+             (("isVisible", "PaneTree1"), _pre + [I("extent")]),
+             (("width", "P"), _pre + [I("extent")]),
+             (("handleWidth", "S1"), _pre + [I("extent")]),
+             (("addWidget", "S1", "P"), _pre + [I("root target first")]),
+             (("addWidget", "S1", "N"), _pre + [I("root sibling second")]),
+             (("setSizes", "S1", [498, 499]), _pre + [I("root set sizes")]),
+         ] + refresh_rows(_pre + [I("root refresh")], 0, "S1"))
 
-_pre = [("splitDown", 38)]
+_pre = [at("splitDown", "insert")]
 scenario("splitDown-nested-shown", ("R", H, ["A", "T"]),
          _shown(_split("splitDown", "T", "N"), {"T": 601}),
          sizes={"R": [300, 601]}, check=_check_shown([1], [298, 298]), rows=[
              *sibling_check(_pre, "N", "T"),
-             (("count", "R"), _pre + [I(75), F(157)]),
-             (("widget", "R", 0), _pre + [I(75), F(158)]),
-             (("widget", "R", 1), _pre + [I(75), F(158)]),
+             (("count", "R"), _pre + [I("lookup"), F("count")]),
+             (("widget", "R", 0), _pre + [I("lookup"), F("widget")]),
+             (("widget", "R", 1), _pre + [I("lookup"), F("widget")]),
              new_sibling(_pre, "N"),
-             (("sizes", "R"), _pre + [I(81)]),
-             (("QSplitter", "S1", V), _pre + [I(89)]),
-             (("isVisible", "PaneTree1"), _pre + [I(90)]),
-             (("height", "T"), _pre + [I(90)]),
-             (("handleWidth", "S1"), _pre + [I(90)]),
-             (("insertWidget", "R", 1, "S1"), _pre + [I(113)]),
-             (("setParent", "T", None), _pre + [I(116)]),
-             (("addWidget", "S1", "T"), _pre + [I(122)]),
-             (("addWidget", "S1", "N"), _pre + [I(123)]),
-             (("setSizes", "S1", [298, 298]), _pre + [I(137)]),
-             (("setSizes", "R", [300, 601]), _pre + [I(145)]),
-         ] + refresh_rows(_pre + [I(147)], 1, "R"))
+             (("sizes", "R"), _pre + [I("sizes")]),
+             (("QSplitter", "S1", V), _pre + [I("new splitter")]),
+             (("isVisible", "PaneTree1"), _pre + [I("extent")]),
+             (("height", "T"), _pre + [I("extent")]),
+             (("handleWidth", "S1"), _pre + [I("extent")]),
+             (("insertWidget", "R", 1, "S1"), _pre + [I("insert splitter")]),
+             (("setParent", "T", None), _pre + [I("detach target")]),
+             (("addWidget", "S1", "T"), _pre + [I("target first")]),
+             (("addWidget", "S1", "N"), _pre + [I("sibling second")]),
+             (("setSizes", "S1", [298, 298]), _pre + [I("set sizes")]),
+             (("setSizes", "R", [300, 601]), _pre + [I("set parent sizes")]),
+         ] + refresh_rows(_pre + [I("refresh")], 1, "R"))
 
 
 def _unchanged(expected_shape, root="R"):
@@ -365,12 +365,12 @@ def _unchanged(expected_shape, root="R"):
 scenario("split-target-not-in-tree", ("R", H, ["A", "B"]),
          lambda ws: ws["tree"].splitDown(ws["X"], ws["N"]),
          check=_unchanged(("R", ["A", "B"])),
-         raises=(ValueError, "Target is not in this PaneTree", [("splitDown", 38), I(76)]),
+         raises=(ValueError, "Target is not in this PaneTree", [at("splitDown", "insert"), I("not in tree")]),
          rows=[
-             *sibling_check([("splitDown", 38)], "N", "X", top="Q"),
-             (("count", "R"), [("splitDown", 38), I(75), F(157)]),
-             (("widget", "R", 0), [("splitDown", 38), I(75), F(158)]),
-             (("widget", "R", 1), [("splitDown", 38), I(75), F(158)]),
+             *sibling_check([at("splitDown", "insert")], "N", "X", top="Q"),
+             (("count", "R"), [at("splitDown", "insert"), I("lookup"), F("count")]),
+             (("widget", "R", 0), [at("splitDown", "insert"), I("lookup"), F("widget")]),
+             (("widget", "R", 1), [at("splitDown", "insert"), I("lookup"), F("widget")]),
          ])
 
 # Sibling that contains the target: refused first, with one isAncestorOf call.
@@ -378,14 +378,14 @@ scenario("split-sibling-contains-target", NESTED,
          lambda ws: ws["tree"].splitUp(ws["A"], ws["S"]),
          check=_unchanged(("R", [("S", ["A", "B"]), "C"])),
          raises=(ValueError, "Sibling must not be the target or contain it",
-                 [("splitUp", 41), I(74)]),
-         rows=[(("isAncestorOf", "S", "A"), [("splitUp", 41), I(74)])])
+                 [at("splitUp", "insert"), I("refuse")]),
+         rows=[(("isAncestorOf", "S", "A"), [at("splitUp", "insert"), I("refuse")])])
 
 scenario("split-sibling-is-target", NESTED,
          lambda ws: ws["tree"].splitLeft(ws["B"], ws["B"]),
          check=_unchanged(("R", [("S", ["A", "B"]), "C"])),
          raises=(ValueError, "Sibling must not be the target or contain it",
-                 [("splitLeft", 35), I(74)]),
+                 [at("splitLeft", "insert"), I("refuse")]),
          rows=[])
 
 # -- take ----------------------------------------------------------------------------
@@ -410,45 +410,44 @@ def _check_take_root(new_root, gone, old="R"):
 
 def root_dissolved_rows(old="R"):
     """After the refresh: the old root splitter, empty by now, is detached."""
-    return [(("count", old), [T(70)]), (("setParent", old, None), [T(70)])]
+    return [(("count", old), [T("detach root splitter")]), (("setParent", old, None), [T("detach root splitter")])]
 
 
 scenario("take-root-first", ("R", H, ["A", "B"]), _take("A"),
          check=_check_take_root("B", "A"), rows=[
-             (("count", "R"), [T(48), F(157)]),
-             (("widget", "R", 0), [T(48), F(158)]),
-             (("widget", "R", 1), [T(54)]),
-             (("setParent", "A", None), [T(57)]),
-             (("count", "R"), [T(58)]),
-             (("count", "R"), [T(60), F(157)]),
-             (("widget", "R", 0), [T(60), F(158)]),
-         ] + refresh_rows([T(69)], 1, "B") + root_dissolved_rows())
+             (("count", "R"), [T("lookup"), F("count")]),
+             (("widget", "R", 0), [T("lookup"), F("widget")]),
+             (("widget", "R", 1), [T("sibling")]),
+             (("setParent", "A", None), [T("detach target")]),
+             (("count", "R"), [T("count")]),
+             (("count", "R"), [T("lookup grandparent"), F("count")]),
+             (("widget", "R", 0), [T("lookup grandparent"), F("widget")]),
+         ] + refresh_rows([T("refresh")], 1, "B") + root_dissolved_rows())
 
 scenario("take-root-second", ("R", H, ["A", "B"]), _take("B"),
          check=_check_take_root("A", "B"), rows=[
-             (("count", "R"), [T(48), F(157)]),
-             (("widget", "R", 0), [T(48), F(158)]),
-             (("widget", "R", 1), [T(48), F(158)]),
-             (("widget", "R", 0), [T(54)]),
-             (("setParent", "B", None), [T(57)]),
-             (("count", "R"), [T(58)]),
-             (("count", "R"), [T(60), F(157)]),
-             (("widget", "R", 0), [T(60), F(158)]),
-         ] + refresh_rows([T(69)], 1, "A") + root_dissolved_rows())
+             (("count", "R"), [T("lookup"), F("count")]),
+             (("widget", "R", 0), [T("lookup"), F("widget")]),
+             (("widget", "R", 1), [T("lookup"), F("widget")]),
+             (("widget", "R", 0), [T("sibling")]),
+             (("setParent", "B", None), [T("detach target")]),
+             (("count", "R"), [T("count")]),
+             (("count", "R"), [T("lookup grandparent"), F("count")]),
+             (("widget", "R", 0), [T("lookup grandparent"), F("widget")]),
+         ] + refresh_rows([T("refresh")], 1, "A") + root_dissolved_rows())
 
 
-def _cleanup_two_rows(pre, node, a, b, lines=(170, 171, 176)):
+def _cleanup_two_rows(pre, node, a, b):
     """A clean-up pass over a healthy splitter [a, b] of leaves."""
-    c_count, c_widget, c_list = lines
     return [
-        (("count", node), pre + [C(c_count)]),
-        (("widget", node, 0), pre + [C(c_widget)]),
-        (("widget", node, 1), pre + [C(c_widget)]),
-        (("count", node), pre + [C(c_list)]),
-        (("widget", node, 0), pre + [C(c_list)]),
-        (("widget", node, 0), pre + [C(c_list)]),
-        (("widget", node, 1), pre + [C(c_list)]),
-        (("widget", node, 1), pre + [C(c_list)]),
+        (("count", node), pre + [C("count")]),
+        (("widget", node, 0), pre + [C("widget")]),
+        (("widget", node, 1), pre + [C("widget")]),
+        (("count", node), pre + [C("list children")]),
+        (("widget", node, 0), pre + [C("list children")]),
+        (("widget", node, 0), pre + [C("list children")]),
+        (("widget", node, 1), pre + [C("list children")]),
+        (("widget", node, 1), pre + [C("list children")]),
     ]
 
 
@@ -464,37 +463,37 @@ def _check_take_nested(sib, gone):
 
 
 scenario("take-nested-second", NESTED, _take("B"), check=_check_take_nested("A", "B"), rows=[
-    (("count", "R"), [T(48), F(157)]),
-    (("widget", "R", 0), [T(48), F(158)]),
-    (("count", "S"), [T(48), F(161), F(157)]),
-    (("widget", "S", 0), [T(48), F(161), F(158)]),
-    (("widget", "S", 1), [T(48), F(161), F(158)]),
-    (("widget", "S", 0), [T(54)]),
-    (("setParent", "B", None), [T(57)]),
-    (("count", "S"), [T(58)]),
-    (("count", "R"), [T(60), F(157)]),
-    (("widget", "R", 0), [T(60), F(158)]),
-    (("sizes", "R"), [T(64)]),
-    (("insertWidget", "R", 0, "A"), [T(65)]),
-    (("setParent", "S", None), [T(66)]),
-    (("setSizes", "R", [0, 0]), [T(67)]),
-] + _cleanup_two_rows([T(68)], "R", "A", "C") + refresh_rows([T(69)], 1, "R"))
+    (("count", "R"), [T("lookup"), F("count")]),
+    (("widget", "R", 0), [T("lookup"), F("widget")]),
+    (("count", "S"), [T("lookup"), F("descend"), F("count")]),
+    (("widget", "S", 0), [T("lookup"), F("descend"), F("widget")]),
+    (("widget", "S", 1), [T("lookup"), F("descend"), F("widget")]),
+    (("widget", "S", 0), [T("sibling")]),
+    (("setParent", "B", None), [T("detach target")]),
+    (("count", "S"), [T("count")]),
+    (("count", "R"), [T("lookup grandparent"), F("count")]),
+    (("widget", "R", 0), [T("lookup grandparent"), F("widget")]),
+    (("sizes", "R"), [T("grandparent sizes")]),
+    (("insertWidget", "R", 0, "A"), [T("promote")]),
+    (("setParent", "S", None), [T("detach splitter")]),
+    (("setSizes", "R", [0, 0]), [T("restore sizes")]),
+] + _cleanup_two_rows([T("cleanup")], "R", "A", "C") + refresh_rows([T("refresh")], 1, "R"))
 
 scenario("take-nested-first", NESTED, _take("A"), check=_check_take_nested("B", "A"), rows=[
-    (("count", "R"), [T(48), F(157)]),
-    (("widget", "R", 0), [T(48), F(158)]),
-    (("count", "S"), [T(48), F(161), F(157)]),
-    (("widget", "S", 0), [T(48), F(161), F(158)]),
-    (("widget", "S", 1), [T(54)]),
-    (("setParent", "A", None), [T(57)]),
-    (("count", "S"), [T(58)]),
-    (("count", "R"), [T(60), F(157)]),
-    (("widget", "R", 0), [T(60), F(158)]),
-    (("sizes", "R"), [T(64)]),
-    (("insertWidget", "R", 0, "B"), [T(65)]),
-    (("setParent", "S", None), [T(66)]),
-    (("setSizes", "R", [0, 0]), [T(67)]),
-] + _cleanup_two_rows([T(68)], "R", "B", "C") + refresh_rows([T(69)], 1, "R"))
+    (("count", "R"), [T("lookup"), F("count")]),
+    (("widget", "R", 0), [T("lookup"), F("widget")]),
+    (("count", "S"), [T("lookup"), F("descend"), F("count")]),
+    (("widget", "S", 0), [T("lookup"), F("descend"), F("widget")]),
+    (("widget", "S", 1), [T("sibling")]),
+    (("setParent", "A", None), [T("detach target")]),
+    (("count", "S"), [T("count")]),
+    (("count", "R"), [T("lookup grandparent"), F("count")]),
+    (("widget", "R", 0), [T("lookup grandparent"), F("widget")]),
+    (("sizes", "R"), [T("grandparent sizes")]),
+    (("insertWidget", "R", 0, "B"), [T("promote")]),
+    (("setParent", "S", None), [T("detach splitter")]),
+    (("setSizes", "R", [0, 0]), [T("restore sizes")]),
+] + _cleanup_two_rows([T("cleanup")], "R", "B", "C") + refresh_rows([T("refresh")], 1, "R"))
 
 
 def _check_take_splitter(ws, res):
@@ -505,21 +504,21 @@ def _check_take_splitter(ws, res):
 
 
 scenario("take-splitter-target", NESTED, _take("S"), check=_check_take_splitter, rows=[
-    (("count", "R"), [T(48), F(157)]),
-    (("widget", "R", 0), [T(48), F(158)]),
-    (("widget", "R", 1), [T(54)]),
-    (("setParent", "S", None), [T(57)]),
-    (("count", "R"), [T(58)]),
-    (("count", "R"), [T(60), F(157)]),
-    (("widget", "R", 0), [T(60), F(158)]),
-] + refresh_rows([T(69)], 1, "C") + root_dissolved_rows())
+    (("count", "R"), [T("lookup"), F("count")]),
+    (("widget", "R", 0), [T("lookup"), F("widget")]),
+    (("widget", "R", 1), [T("sibling")]),
+    (("setParent", "S", None), [T("detach target")]),
+    (("count", "R"), [T("count")]),
+    (("count", "R"), [T("lookup grandparent"), F("count")]),
+    (("widget", "R", 0), [T("lookup grandparent"), F("widget")]),
+] + refresh_rows([T("refresh")], 1, "C") + root_dissolved_rows())
 
 
 scenario("take-not-in-tree", ("R", H, ["A", "B"]), _take("X"),
          check=_unchanged(("R", ["A", "B"])), rows=[
-             (("count", "R"), [T(48), F(157)]),
-             (("widget", "R", 0), [T(48), F(158)]),
-             (("widget", "R", 1), [T(48), F(158)]),
+             (("count", "R"), [T("lookup"), F("count")]),
+             (("widget", "R", 0), [T("lookup"), F("widget")]),
+             (("widget", "R", 1), [T("lookup"), F("widget")]),
          ])
 
 scenario("take-root-splitter", ("R", H, ["A", "B"]), _take("R"),
@@ -537,15 +536,15 @@ def _check_lonely_root(ws, res):
 
 # The target's splitter holds nothing else: no sibling to promote.
 scenario("take-lonely-root", ("R", H, ["A"]), _take("A"), check=_check_lonely_root, rows=[
-    (("count", "R"), [T(48), F(157)]),
-    (("widget", "R", 0), [T(48), F(158)]),
-    (("widget", "R", 1), [T(54)]),
-    (("setParent", "A", None), [T(57)]),
-    (("count", "R"), [T(58)]),
-    (("count", "R"), [T(60), F(157)]),
-    (("count", "R"), [T(68), C(170)]),
-    (("count", "R"), [T(68), C(176)]),
-] + refresh_rows([T(69)], 1, "R"))
+    (("count", "R"), [T("lookup"), F("count")]),
+    (("widget", "R", 0), [T("lookup"), F("widget")]),
+    (("widget", "R", 1), [T("sibling")]),
+    (("setParent", "A", None), [T("detach target")]),
+    (("count", "R"), [T("count")]),
+    (("count", "R"), [T("lookup grandparent"), F("count")]),
+    (("count", "R"), [T("cleanup"), C("count")]),
+    (("count", "R"), [T("cleanup"), C("list children")]),
+] + refresh_rows([T("refresh")], 1, "R"))
 
 
 def _check_lonely_nested(ws, res):
@@ -559,29 +558,29 @@ def _check_lonely_nested(ws, res):
 
 scenario("take-lonely-nested", ("R", H, [("S", H, ["A"]), "C"]), _take("A"),
          check=_check_lonely_nested, rows=[
-             (("count", "R"), [T(48), F(157)]),
-             (("widget", "R", 0), [T(48), F(158)]),
-             (("count", "S"), [T(48), F(161), F(157)]),
-             (("widget", "S", 0), [T(48), F(161), F(158)]),
-             (("widget", "S", 1), [T(54)]),
-             (("setParent", "A", None), [T(57)]),
-             (("count", "S"), [T(58)]),
-             (("count", "R"), [T(60), F(157)]),
-             (("widget", "R", 0), [T(60), F(158)]),
-             (("sizes", "R"), [T(64)]),
-             (("setParent", "S", None), [T(66)]),
-             (("setSizes", "R", [0, 0]), [T(67)]),
+             (("count", "R"), [T("lookup"), F("count")]),
+             (("widget", "R", 0), [T("lookup"), F("widget")]),
+             (("count", "S"), [T("lookup"), F("descend"), F("count")]),
+             (("widget", "S", 0), [T("lookup"), F("descend"), F("widget")]),
+             (("widget", "S", 1), [T("sibling")]),
+             (("setParent", "A", None), [T("detach target")]),
+             (("count", "S"), [T("count")]),
+             (("count", "R"), [T("lookup grandparent"), F("count")]),
+             (("widget", "R", 0), [T("lookup grandparent"), F("widget")]),
+             (("sizes", "R"), [T("grandparent sizes")]),
+             (("setParent", "S", None), [T("detach splitter")]),
+             (("setSizes", "R", [0, 0]), [T("restore sizes")]),
              # the clean-up finds R = [C] and makes C the root
-             (("count", "R"), [T(68), C(170)]),
-             (("widget", "R", 0), [T(68), C(171)]),
-             (("count", "R"), [T(68), C(176)]),
-             (("widget", "R", 0), [T(68), C(176)]),
-             (("widget", "R", 0), [T(68), C(176)]),
-             (("count", "R"), [T(68), C(179), F(157)]),
-             (("widget", "R", 0), [T(68), C(179), F(158)]),
-             (("setParent", "C", "PaneTree1"), [T(68), C(182)]),
-             (("setParent", "R", None), [T(68), C(184)]),
-         ] + refresh_rows([T(69)], 0, "C"))
+             (("count", "R"), [T("cleanup"), C("count")]),
+             (("widget", "R", 0), [T("cleanup"), C("widget")]),
+             (("count", "R"), [T("cleanup"), C("list children")]),
+             (("widget", "R", 0), [T("cleanup"), C("list children")]),
+             (("widget", "R", 0), [T("cleanup"), C("list children")]),
+             (("count", "R"), [T("cleanup"), C("lookup"), F("count")]),
+             (("widget", "R", 0), [T("cleanup"), C("lookup"), F("widget")]),
+             (("setParent", "C", "PaneTree1"), [T("cleanup"), C("reparent only")]),
+             (("setParent", "R", None), [T("cleanup"), C("detach")]),
+         ] + refresh_rows([T("refresh")], 0, "C"))
 
 # -- _cleanupSplitters -------------------------------------------------------------
 
@@ -598,27 +597,27 @@ def _check_single_nested(ws, res):
     check_parents(tree)
 
 
-_c = [C(173)]
+_c = [C("descend")]
 scenario("cleanup-single-child", ("R", H, [("S", V, ["A"]), "C"]), _clean("R"),
          check=_check_single_nested, rows=[
-             (("count", "R"), [C(170)]),
-             (("widget", "R", 0), [C(171)]),
-             (("count", "S"), _c + [C(170)]),
-             (("widget", "S", 0), _c + [C(171)]),
-             (("count", "S"), _c + [C(176)]),
-             (("widget", "S", 0), _c + [C(176)]),
-             (("widget", "S", 0), _c + [C(176)]),
-             (("count", "R"), _c + [C(179), F(157)]),
-             (("widget", "R", 0), _c + [C(179), F(158)]),
-             (("insertWidget", "R", 0, "A"), _c + [C(183)]),
-             (("setParent", "S", None), _c + [C(184)]),
-         ] + _cleanup_two_rows(_c + [C(186)], "R", "A", "C") + [
-             (("widget", "R", 1), [C(171)]),
-             (("count", "R"), [C(176)]),
-             (("widget", "R", 0), [C(176)]),
-             (("widget", "R", 0), [C(176)]),
-             (("widget", "R", 1), [C(176)]),
-             (("widget", "R", 1), [C(176)]),
+             (("count", "R"), [C("count")]),
+             (("widget", "R", 0), [C("widget")]),
+             (("count", "S"), _c + [C("count")]),
+             (("widget", "S", 0), _c + [C("widget")]),
+             (("count", "S"), _c + [C("list children")]),
+             (("widget", "S", 0), _c + [C("list children")]),
+             (("widget", "S", 0), _c + [C("list children")]),
+             (("count", "R"), _c + [C("lookup"), F("count")]),
+             (("widget", "R", 0), _c + [C("lookup"), F("widget")]),
+             (("insertWidget", "R", 0, "A"), _c + [C("promote")]),
+             (("setParent", "S", None), _c + [C("detach")]),
+         ] + _cleanup_two_rows(_c + [C("restart")], "R", "A", "C") + [
+             (("widget", "R", 1), [C("widget")]),
+             (("count", "R"), [C("list children")]),
+             (("widget", "R", 0), [C("list children")]),
+             (("widget", "R", 0), [C("list children")]),
+             (("widget", "R", 1), [C("list children")]),
+             (("widget", "R", 1), [C("list children")]),
          ])
 
 
@@ -633,15 +632,15 @@ def _check_single_root(ws, res):
 
 
 scenario("cleanup-root-single", ("R", H, ["A"]), _clean("R"), check=_check_single_root, rows=[
-    (("count", "R"), [C(170)]),
-    (("widget", "R", 0), [C(171)]),
-    (("count", "R"), [C(176)]),
-    (("widget", "R", 0), [C(176)]),
-    (("widget", "R", 0), [C(176)]),
-    (("count", "R"), [C(179), F(157)]),
-    (("widget", "R", 0), [C(179), F(158)]),
-    (("setParent", "A", "PaneTree1"), [C(182)]),
-    (("setParent", "R", None), [C(184)]),
+    (("count", "R"), [C("count")]),
+    (("widget", "R", 0), [C("widget")]),
+    (("count", "R"), [C("list children")]),
+    (("widget", "R", 0), [C("list children")]),
+    (("widget", "R", 0), [C("list children")]),
+    (("count", "R"), [C("lookup"), F("count")]),
+    (("widget", "R", 0), [C("lookup"), F("widget")]),
+    (("setParent", "A", "PaneTree1"), [C("reparent only")]),
+    (("setParent", "R", None), [C("detach")]),
 ])
 
 
@@ -653,67 +652,67 @@ def _check_chain(ws, res):
     check_parents(tree)
 
 
-_a = [C(173)]          # in cleanup(S1)
-_b = _a + [C(173)]     # in cleanup(S2)
-_r = _b + [C(186)]     # restart from the root after S2 collapsed
-_s = _r + [C(173)]     # ... in cleanup(S1) of the restart
-_t = _s + [C(186)]     # restart after S1 collapsed
+_a = [C("descend")]          # in cleanup(S1)
+_b = _a + [C("descend")]     # in cleanup(S2)
+_r = _b + [C("restart")]     # restart from the root after S2 collapsed
+_s = _r + [C("descend")]     # ... in cleanup(S1) of the restart
+_t = _s + [C("restart")]     # restart after S1 collapsed
 scenario("cleanup-chain", ("R", H, [("S1", V, [("S2", H, ["A"])]), "X"]), _clean("R"),
          check=_check_chain, rows=[
-             (("count", "R"), [C(170)]),
-             (("widget", "R", 0), [C(171)]),
-             (("count", "S1"), _a + [C(170)]),
-             (("widget", "S1", 0), _a + [C(171)]),
-             (("count", "S2"), _b + [C(170)]),
-             (("widget", "S2", 0), _b + [C(171)]),
-             (("count", "S2"), _b + [C(176)]),
-             (("widget", "S2", 0), _b + [C(176)]),
-             (("widget", "S2", 0), _b + [C(176)]),
-             (("count", "R"), _b + [C(179), F(157)]),
-             (("widget", "R", 0), _b + [C(179), F(158)]),
-             (("count", "S1"), _b + [C(179), F(161), F(157)]),
-             (("widget", "S1", 0), _b + [C(179), F(161), F(158)]),
-             (("insertWidget", "S1", 0, "A"), _b + [C(183)]),
-             (("setParent", "S2", None), _b + [C(184)]),
-             (("count", "R"), _r + [C(170)]),
-             (("widget", "R", 0), _r + [C(171)]),
-             (("count", "S1"), _s + [C(170)]),
-             (("widget", "S1", 0), _s + [C(171)]),
-             (("count", "S1"), _s + [C(176)]),
-             (("widget", "S1", 0), _s + [C(176)]),
-             (("widget", "S1", 0), _s + [C(176)]),
-             (("count", "R"), _s + [C(179), F(157)]),
-             (("widget", "R", 0), _s + [C(179), F(158)]),
-             (("insertWidget", "R", 0, "A"), _s + [C(183)]),
-             (("setParent", "S1", None), _s + [C(184)]),
+             (("count", "R"), [C("count")]),
+             (("widget", "R", 0), [C("widget")]),
+             (("count", "S1"), _a + [C("count")]),
+             (("widget", "S1", 0), _a + [C("widget")]),
+             (("count", "S2"), _b + [C("count")]),
+             (("widget", "S2", 0), _b + [C("widget")]),
+             (("count", "S2"), _b + [C("list children")]),
+             (("widget", "S2", 0), _b + [C("list children")]),
+             (("widget", "S2", 0), _b + [C("list children")]),
+             (("count", "R"), _b + [C("lookup"), F("count")]),
+             (("widget", "R", 0), _b + [C("lookup"), F("widget")]),
+             (("count", "S1"), _b + [C("lookup"), F("descend"), F("count")]),
+             (("widget", "S1", 0), _b + [C("lookup"), F("descend"), F("widget")]),
+             (("insertWidget", "S1", 0, "A"), _b + [C("promote")]),
+             (("setParent", "S2", None), _b + [C("detach")]),
+             (("count", "R"), _r + [C("count")]),
+             (("widget", "R", 0), _r + [C("widget")]),
+             (("count", "S1"), _s + [C("count")]),
+             (("widget", "S1", 0), _s + [C("widget")]),
+             (("count", "S1"), _s + [C("list children")]),
+             (("widget", "S1", 0), _s + [C("list children")]),
+             (("widget", "S1", 0), _s + [C("list children")]),
+             (("count", "R"), _s + [C("lookup"), F("count")]),
+             (("widget", "R", 0), _s + [C("lookup"), F("widget")]),
+             (("insertWidget", "R", 0, "A"), _s + [C("promote")]),
+             (("setParent", "S1", None), _s + [C("detach")]),
          ] + _cleanup_two_rows(_t, "R", "A", "X") + [
-             (("widget", "R", 1), _r + [C(171)]),
-             (("count", "R"), _r + [C(176)]),
-             (("widget", "R", 0), _r + [C(176)]),
-             (("widget", "R", 0), _r + [C(176)]),
-             (("widget", "R", 1), _r + [C(176)]),
-             (("widget", "R", 1), _r + [C(176)]),
+             (("widget", "R", 1), _r + [C("widget")]),
+             (("count", "R"), _r + [C("list children")]),
+             (("widget", "R", 0), _r + [C("list children")]),
+             (("widget", "R", 0), _r + [C("list children")]),
+             (("widget", "R", 1), _r + [C("list children")]),
+             (("widget", "R", 1), _r + [C("list children")]),
              # back in the first cleanup(S1): it is empty by now
-             (("count", "S1"), _a + [C(176)]),
-             (("widget", "R", 1), [C(171)]),
-             (("count", "R"), [C(176)]),
-             (("widget", "R", 0), [C(176)]),
-             (("widget", "R", 0), [C(176)]),
-             (("widget", "R", 1), [C(176)]),
-             (("widget", "R", 1), [C(176)]),
+             (("count", "S1"), _a + [C("list children")]),
+             (("widget", "R", 1), [C("widget")]),
+             (("count", "R"), [C("list children")]),
+             (("widget", "R", 0), [C("list children")]),
+             (("widget", "R", 0), [C("list children")]),
+             (("widget", "R", 1), [C("list children")]),
+             (("widget", "R", 1), [C("list children")]),
          ])
 
 scenario("cleanup-healthy", NESTED, _clean("R"),
          check=_unchanged(("R", [("S", ["A", "B"]), "C"])), rows=[
-             (("count", "R"), [C(170)]),
-             (("widget", "R", 0), [C(171)]),
-         ] + _cleanup_two_rows([C(173)], "S", "A", "B") + [
-             (("widget", "R", 1), [C(171)]),
-             (("count", "R"), [C(176)]),
-             (("widget", "R", 0), [C(176)]),
-             (("widget", "R", 0), [C(176)]),
-             (("widget", "R", 1), [C(176)]),
-             (("widget", "R", 1), [C(176)]),
+             (("count", "R"), [C("count")]),
+             (("widget", "R", 0), [C("widget")]),
+         ] + _cleanup_two_rows([C("descend")], "S", "A", "B") + [
+             (("widget", "R", 1), [C("widget")]),
+             (("count", "R"), [C("list children")]),
+             (("widget", "R", 0), [C("list children")]),
+             (("widget", "R", 0), [C("list children")]),
+             (("widget", "R", 1), [C("list children")]),
+             (("widget", "R", 1), [C("list children")]),
          ])
 
 
@@ -724,19 +723,19 @@ def _check_empty(ws, res):
 
 scenario("cleanup-empty-splitter", ("R", H, ["A", ("E", V, [])]), _clean("R"),
          check=_check_empty, rows=[
-             (("count", "R"), [C(170)]),
-             (("widget", "R", 0), [C(171)]),
-             (("widget", "R", 1), [C(171)]),
-             (("count", "E"), [C(173), C(170)]),
-             (("count", "E"), [C(173), C(176)]),
-             (("count", "R"), [C(176)]),
-             (("widget", "R", 0), [C(176)]),
-             (("widget", "R", 0), [C(176)]),
-             (("widget", "R", 1), [C(176)]),
-             (("widget", "R", 1), [C(176)]),
+             (("count", "R"), [C("count")]),
+             (("widget", "R", 0), [C("widget")]),
+             (("widget", "R", 1), [C("widget")]),
+             (("count", "E"), [C("descend"), C("count")]),
+             (("count", "E"), [C("descend"), C("list children")]),
+             (("count", "R"), [C("list children")]),
+             (("widget", "R", 0), [C("list children")]),
+             (("widget", "R", 0), [C("list children")]),
+             (("widget", "R", 1), [C("list children")]),
+             (("widget", "R", 1), [C("list children")]),
          ])
 
-scenario("cleanup-empty-root", ("R", H, []), _clean("R"), check=_unchanged(("R", [])), rows=[(("count", "R"), [C(170)]), (("count", "R"), [C(176)])])
+scenario("cleanup-empty-root", ("R", H, []), _clean("R"), check=_unchanged(("R", [])), rows=[(("count", "R"), [C("count")]), (("count", "R"), [C("list children")])])
 
 
 def _check_outside(ws, res):
@@ -748,13 +747,13 @@ def _check_outside(ws, res):
 # A single-child splitter outside the tree: the lookup finds no parent, so
 # its child becomes the root.
 scenario("cleanup-outside-tree", "P", _clean("O"), check=_check_outside, rows=[
-    (("count", "O"), [C(170)]),
-    (("widget", "O", 0), [C(171)]),
-    (("count", "O"), [C(176)]),
-    (("widget", "O", 0), [C(176)]),
-    (("widget", "O", 0), [C(176)]),
-    (("setParent", "Z", "PaneTree1"), [C(182)]),
-    (("setParent", "O", None), [C(184)]),
+    (("count", "O"), [C("count")]),
+    (("widget", "O", 0), [C("widget")]),
+    (("count", "O"), [C("list children")]),
+    (("widget", "O", 0), [C("list children")]),
+    (("widget", "O", 0), [C("list children")]),
+    (("setParent", "Z", "PaneTree1"), [C("reparent only")]),
+    (("setParent", "O", None), [C("detach")]),
 ])
 
 

@@ -11,7 +11,8 @@ import weakref
 import pytest
 
 from support import fake
-from fktools import PaneTree, make_tree, module_entries, panetree_module
+from fktools import PaneTree, at, make_tree, module_entries, panetree_module
+from support.source import line
 
 FPS_DOC = ("\n        Traverse node (which may be root QSplitter or QWidget) and find the QSplitter"
            "\n        that has `target` as a direct child. Returns (parent_splitter, index)"
@@ -19,26 +20,26 @@ FPS_DOC = ("\n        Traverse node (which may be root QSplitter or QWidget) and
 QW = "QWidget"
 SPLIT_ANN = {"target": QW, "sibling": QW}
 
-# name, parameters, annotations (None: none stored), doc, first line, other locals
+# name, parameters, annotations (None: none stored), doc, other locals (the first line: support/source.py)
 METHODS = [
-    ("__init__", ("self", "root"), {"root": QW}, None, 19, ()),
-    ("splitRight", ("self", "target", "sibling"), SPLIT_ANN, None, 31, ()),
-    ("splitLeft", ("self", "target", "sibling"), SPLIT_ANN, None, 34, ()),
-    ("splitDown", ("self", "target", "sibling"), SPLIT_ANN, None, 37, ()),
-    ("splitUp", ("self", "target", "sibling"), SPLIT_ANN, None, 40, ()),
-    ("take", ("self", "target"), {"target": QW}, "Remove a widget and simplify layout.", 43,
+    ("__init__", ("self", "root"), {"root": QW}, None, ()),
+    ("splitRight", ("self", "target", "sibling"), SPLIT_ANN, None, ()),
+    ("splitLeft", ("self", "target", "sibling"), SPLIT_ANN, None, ()),
+    ("splitDown", ("self", "target", "sibling"), SPLIT_ANN, None, ()),
+    ("splitUp", ("self", "target", "sibling"), SPLIT_ANN, None, ()),
+    ("take", ("self", "target"), {"target": QW}, "Remove a widget and simplify layout.",
      ("parentSplitter", "index", "sibIndex", "sibling", "grandParent", "gpIndex")),
     ("_insertSplitter", ("self", "orientation", "target", "sibling", "before"),
-     {"orientation": "Qt.Orientation", "target": QW, "sibling": QW, "before": "bool"}, None, 73,
+     {"orientation": "Qt.Orientation", "target": QW, "sibling": QW, "before": "bool"}, None,
      ("parentSplitter", "index", "parentSizes", "targetPixelSize", "s", "newSplitter", "half1",
       "half2", "new_parent_sizes")),
     ("_findParentSplitter", ("self", "node", "target"),
-     {"return": "Tuple[Optional[QSplitter], Optional[int]]"}, FPS_DOC, 151,
+     {"return": "Tuple[Optional[QSplitter], Optional[int]]"}, FPS_DOC,
      ("i", "w", "res_parent", "res_index")),
     ("_cleanupSplitters", ("self", "node"), None,
-     "Remove splitters that ended up with only one child (promote the child).", 166,
+     "Remove splitters that ended up with only one child (promote the child).",
      ("i", "w", "children", "only", "parent", "idx", "i")),
-    ("_refresh", ("self",), None, None, 190, ("layout",)),
+    ("_refresh", ("self",), None, None, ("layout",)),
 ]
 NAMES = [m[0] for m in METHODS]
 
@@ -63,7 +64,8 @@ def func(name):
 
 @pytest.mark.parametrize("m", METHODS, ids=NAMES)
 def test_plain_attributes(m):
-    name, params, ann, doc, first, _ = m
+    name, params, ann, doc, _ = m
+    first = line("PaneTree." + name)
     f = func(name)
     assert getattr(PaneTree, name) is f  # read through the class: the function
     assert f.__name__ == f.func_name == name
@@ -85,7 +87,8 @@ def test_plain_attributes(m):
 
 @pytest.mark.parametrize("m", METHODS, ids=NAMES)
 def test_code_object(m):
-    name, params, _, _, first, others = m
+    name, params, _, _, others = m
+    first = line("PaneTree." + name)
     co = func(name).__code__
     assert func(name).func_code is co
     assert isinstance(co, types.CodeType)
@@ -106,7 +109,8 @@ def test_code_object(m):
 def test_running_the_code_object_raises(m):
     # The body is C++; the code object only describes it. Run anyway, it
     # raises where a zero instruction string would crash the interpreter.
-    name, params, _, _, first, _ = m
+    name, params, _, _, _ = m
+    first = line("PaneTree." + name)
     run = types.FunctionType(func(name).__code__, {})
     with pytest.raises(AssertionError) as info:
         run(*[None] * len(params))
@@ -308,5 +312,5 @@ def test_binding_error_entry_uses_the_def_line_even_after_renaming(restore):
     tree, ws = make_tree("A")
     with pytest.raises(TypeError) as ei:
         tree.take()
-    assert module_entries(ei.value) == [("take", 43)]
+    assert module_entries(ei.value) == [at("take")]
     assert fake.calls() == []

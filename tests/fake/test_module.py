@@ -11,8 +11,9 @@ import typing
 import pytest
 
 from support import fake, processes
+from support.source import line
 from support.tracebacks import source_path
-from fktools import H, PaneTree, make_tree, module_entries, panetree_module, shape
+from fktools import H, PaneTree, at, make_tree, module_entries, panetree_module, shape
 
 CLASS_DOC = (
     "\n"
@@ -113,17 +114,17 @@ def test_module_globals_are_looked_up_at_each_use(monkeypatch):
 
 
 @pytest.mark.parametrize("name,act,entries", [
-    ("QWidget", lambda ws: PaneTree(ws["A"]), [("__init__", 20)]),
-    ("QHBox", lambda ws: PaneTree(ws["A"]), [("__init__", 25)]),
-    ("Qt", lambda ws: ws["tree"].splitRight(ws["A"], ws["N"]), [("splitRight", 32)]),
-    ("Qt", lambda ws: ws["tree"].splitLeft(ws["A"], ws["N"]), [("splitLeft", 35)]),
-    ("Qt", lambda ws: ws["tree"].splitDown(ws["A"], ws["N"]), [("splitDown", 38)]),
-    ("Qt", lambda ws: ws["tree"].splitUp(ws["A"], ws["N"]), [("splitUp", 41)]),
+    ("QWidget", lambda ws: PaneTree(ws["A"]), [at("__init__", "check root")]),
+    ("QHBox", lambda ws: PaneTree(ws["A"]), [at("__init__", "layout")]),
+    ("Qt", lambda ws: ws["tree"].splitRight(ws["A"], ws["N"]), [at("splitRight", "insert")]),
+    ("Qt", lambda ws: ws["tree"].splitLeft(ws["A"], ws["N"]), [at("splitLeft", "insert")]),
+    ("Qt", lambda ws: ws["tree"].splitDown(ws["A"], ws["N"]), [at("splitDown", "insert")]),
+    ("Qt", lambda ws: ws["tree"].splitUp(ws["A"], ws["N"]), [at("splitUp", "insert")]),
     ("QSplitter", lambda ws: ws["tree"].splitUp(ws["A"], ws["N"]),
-     [("splitUp", 41), ("_insertSplitter", 75), ("_findParentSplitter", 156)]),
+     [at("splitUp", "insert"), at("_insertSplitter", "lookup"), at("_findParentSplitter", "is splitter")]),
     ("QWidget", lambda ws: ws["tree"].splitRight(ws["A"], ws["N"]),
-     [("splitRight", 32), ("_insertSplitter", 74)]),
-    ("QSplitter", lambda ws: ws["tree"]._cleanupSplitters(ws["R"]), [("_cleanupSplitters", 168)]),
+     [at("splitRight", "insert"), at("_insertSplitter", "refuse")]),
+    ("QSplitter", lambda ws: ws["tree"]._cleanupSplitters(ws["R"]), [at("_cleanupSplitters", "is splitter")]),
 ])
 def test_missing_module_global(monkeypatch, name, act, entries):
     tree, ws = make_tree(("R", H, ["A", "B"]))
@@ -137,8 +138,8 @@ def test_missing_module_global(monkeypatch, name, act, entries):
 
 
 def test_missing_qsplitter_at_the_construction_step(monkeypatch):
-    # the lookup is overridden, so the first use of QSplitter is at line 77,
-    # the test whether the sibling sits in a splitter
+    # the lookup is overridden, so the first use of QSplitter is the test
+    # whether the sibling sits in a splitter
     class T(PaneTree):
         def _findParentSplitter(self, node, target):
             return (None, None)
@@ -148,7 +149,7 @@ def test_missing_qsplitter_at_the_construction_step(monkeypatch):
     with pytest.raises(NameError) as ei:
         tree.splitRight(ws["A"], fake.QWidget(name="N"))
     assert str(ei.value) == "name 'QSplitter' is not defined"
-    assert module_entries(ei.value) == [("splitRight", 32), ("_insertSplitter", 77)]
+    assert module_entries(ei.value) == [at("splitRight", "insert"), at("_insertSplitter", "sibling parent")]
 
 
 def test_missing_orientation_attribute(monkeypatch):
@@ -161,11 +162,11 @@ def test_missing_orientation_attribute(monkeypatch):
     tree.splitRight(ws["A"], fake.QWidget(name="N"))  # Horizontal is there
     with pytest.raises(AttributeError) as ei:
         tree.splitUp(ws["A"], fake.QWidget(name="N2"))
-    assert module_entries(ei.value) == [("splitUp", 41)]
+    assert module_entries(ei.value) == [at("splitUp", "insert")]
     monkeypatch.setattr(panetree_module, "Qt", object())
     with pytest.raises(AttributeError) as ei:
         tree.splitLeft(ws["A"], fake.QWidget(name="N3"))
-    assert module_entries(ei.value) == [("splitLeft", 35)]
+    assert module_entries(ei.value) == [at("splitLeft", "insert")]
 
 
 def test_super_and_sum_are_bound_at_execution(monkeypatch):
@@ -244,7 +245,7 @@ def test_failed_import_is_forgotten_and_retried():
     """, "-W", "error")
     assert out.splitlines() == [
         "error: cannot import name QHBox",  # %S: the str of the name
-        "entry: init Orvex_Window.panetree 4 %s" % source_path(panetree_module),
+        "entry: init Orvex_Window.panetree %d %s" % (line("panetree", "import Melko"), source_path(panetree_module)),
         "registered: False",
         "ok: True True True",
     ]
@@ -292,7 +293,7 @@ CLASS_CREATION = {
                 return [fake.QWidget]
         melko.QWidget = Entry()
     """, None, ["TypeError: __mro_entries__ must return a tuple",
-                "entry: init Orvex_Window.panetree 9"]),
+                "entry: init Orvex_Window.panetree %d" % line("panetree", "class PaneTree")]),
     "prepare": ("""
         class Meta(type(fake.QWidget)):
             @classmethod
@@ -318,7 +319,7 @@ CLASS_CREATION = {
         melko.QWidget = Entry()
     """, None, ["TypeError: metaclass conflict: the metaclass of a derived class must be a "
                 "(non-strict) subclass of the metaclasses of all its bases",
-                "entry: init Orvex_Window.panetree 9"]),
+                "entry: init Orvex_Window.panetree %d" % line("panetree", "class PaneTree")]),
 }
 
 
@@ -408,7 +409,7 @@ def test_super_refuses_self_outside_the_class(self_):
         PaneTree.__init__(self_, fake.QWidget(name="A"))
     assert "super(type, obj): obj must be an instance or subtype of type" in str(ei.value) \
         or self_ is PaneTree
-    assert module_entries(ei.value)[-1] == ("__init__", 22)
+    assert module_entries(ei.value)[-1] == at("__init__", "super")
 
 
 def test_super_bound_before_import_is_the_one_called():

@@ -8,7 +8,7 @@ import pytest
 
 from support import fake
 from fktools import (
-    H, V, Injected, PaneTree, assert_calls, build, check_parents, layout_items, make_tree,
+    H, Injected, PaneTree, V, assert_calls, at, build, check_parents, layout_items, make_tree,
     module_entries, shape,
 )
 
@@ -213,10 +213,10 @@ def test_overridden_methods_are_used_by_the_others():
     tree, ws = make_tree(("R", H, [("S", V, ["A", "B"]), "C"]), cls=T)
     tree.take(ws["B"])
     assert seen == [
-        ("lookup", "R", "B"),          # take, line 48: the nested lookups too
+        ("lookup", "R", "B"),          # take's lookup: the nested lookups too
         ("lookup", "S", "B"),
         ("lookup", "A", "B"),
-        ("lookup", "R", "S"),          # line 60
+        ("lookup", "R", "S"),          # take's lookup of the grandparent
         ("cleanup", "R"),
         ("cleanup", "A"),
         ("cleanup", "C"),
@@ -268,9 +268,9 @@ def test_init_sets_root_before_building_the_layout():
 
 
 @pytest.mark.parametrize("act,entries", [
-    (lambda t, w: t.take(w["A"]), [("take", 45)]),
-    (lambda t, w: t.splitRight(w["A"], w["N"]), [("splitRight", 32), ("_insertSplitter", 75)]),
-    (lambda t, w: t._refresh(), [("_refresh", 194)]),
+    (lambda t, w: t.take(w["A"]), [at("take", "is root")]),
+    (lambda t, w: t.splitRight(w["A"], w["N"]), [at("splitRight", "insert"), at("_insertSplitter", "lookup")]),
+    (lambda t, w: t._refresh(), [at("_refresh", "add root")]),
 ])
 def test_missing_root_attribute(act, entries):
     tree, ws = make_tree(("R", H, ["A", "B"]))
@@ -289,7 +289,7 @@ def test_root_must_be_a_widget(root):
     with pytest.raises(TypeError) as ei:
         PaneTree(root)
     assert str(ei.value) == "Root must be `QWidget`"
-    assert module_entries(ei.value) == [("__init__", 21)]
+    assert module_entries(ei.value) == [at("__init__", "refuse root")]
     assert_calls([])  # the base was not initialised
 
 
@@ -315,7 +315,7 @@ def test_failed_layout_step_leaves_root_set():
 
     with pytest.raises(Injected) as ei:
         T(A)
-    assert module_entries(ei.value) == [("__init__", 25)]
+    assert module_entries(ei.value) == [at("__init__", "layout")]
     assert created[0]._root is A and created[0].fk_layout is None
 
 
@@ -367,20 +367,20 @@ class HalfOnly:
 
 
 @pytest.mark.parametrize("method,n,answer,etype,act,entries", [
-    ("layout", 1, None, AttributeError, "refresh", [("_refresh", 192)]),
-    ("count", 1, Raises("count"), Injected, "refresh", [("_refresh", 192)]),
-    ("count", 1, "2", TypeError, "lookup", [("_findParentSplitter", 157)]),
-    ("count", 1, "2", TypeError, "cleanup", [("_cleanupSplitters", 170)]),
-    ("count", 2, 2.0, TypeError, "cleanup", [("_cleanupSplitters", 176)]),
-    ("sizes", 1, 5, TypeError, "split", [("splitRight", 32), ("_insertSplitter", 82)]),
+    ("layout", 1, None, AttributeError, "refresh", [at("_refresh", "count")]),
+    ("count", 1, Raises("count"), Injected, "refresh", [at("_refresh", "count")]),
+    ("count", 1, "2", TypeError, "lookup", [at("_findParentSplitter", "count")]),
+    ("count", 1, "2", TypeError, "cleanup", [at("_cleanupSplitters", "count")]),
+    ("count", 2, 2.0, TypeError, "cleanup", [at("_cleanupSplitters", "list children")]),
+    ("sizes", 1, 5, TypeError, "split", [at("splitRight", "insert"), at("_insertSplitter", "has entry")]),
     ("sizes", 1, ["a", 1], TypeError, "split-first",
-     [("splitRight", 32), ("_insertSplitter", 130)]),
+     [at("splitRight", "insert"), at("_insertSplitter", "half1")]),
     ("sizes", 1, ["a", "b"], TypeError, "split-third",
-     [("splitRight", 32), ("_insertSplitter", 86)]),
+     [at("splitRight", "insert"), at("_insertSplitter", "sum")]),
     ("sizes", 1, [Weird()], TypeError, "split-third",
-     [("splitRight", 32), ("_insertSplitter", 87)]),
+     [at("splitRight", "insert"), at("_insertSplitter", "average")]),
     ("sizes", 1, [HalfOnly(), 1], TypeError, "split-first",
-     [("splitRight", 32), ("_insertSplitter", 131)]),
+     [at("splitRight", "insert"), at("_insertSplitter", "half2")]),
 ])
 def test_odd_answers(method, n, answer, etype, act, entries):
     tree, ws = make_tree(("R", H, ["A", "B", "T"]))
@@ -418,10 +418,10 @@ def test_index_comparison_failures():
     tree, ws = make_tree(("R", H, ["A", "B"]), cls=T)
     with pytest.raises(Injected) as ei:
         tree.take(ws["A"])
-    assert module_entries(ei.value) == [("take", 53)]
+    assert module_entries(ei.value) == [at("take", "index")]
     with pytest.raises(Injected) as ei:
         tree.splitDown(ws["A"], fake.QWidget(name="N"))
-    assert module_entries(ei.value) == [("splitDown", 38), ("_insertSplitter", 82)]
+    assert module_entries(ei.value) == [at("splitDown", "insert"), at("_insertSplitter", "has entry")]
     assert shape(ws["R"]) == ("R", ["A", "B"])
 
 
@@ -439,7 +439,7 @@ def test_sibling_containing_the_target_across_a_window():
     with pytest.raises(ValueError) as ei:
         tree.splitRight(T, Y)
     assert str(ei.value) == "Sibling must not be the target or contain it"
-    assert module_entries(ei.value) == [("splitRight", 32), ("_insertSplitter", 74)]
+    assert module_entries(ei.value) == [at("splitRight", "insert"), at("_insertSplitter", "refuse")]
     assert_calls([("isAncestorOf", "Y", "T"), ("window", "T"), ("parentWidget", "D"),
                   ("isAncestorOf", "Y", "Y")])
     assert tree._root is ws["P"] and T.fk_parent is D
@@ -475,7 +475,7 @@ def test_split_refuses_none(target, sibling, root_is_none):
     with pytest.raises(TypeError) as ei:
         tree.splitRight(ws.get(target), ws.get(sibling))
     assert str(ei.value) == "Target and sibling must not be None"
-    assert module_entries(ei.value) == [("splitRight", 32), ("_insertSplitter", 74)]
+    assert module_entries(ei.value) == [at("splitRight", "insert"), at("_insertSplitter", "refuse")]
     assert fake.calls() == []
 
 
@@ -565,7 +565,7 @@ def test_a_widget_as_orientation_is_refused(orientation):
     with pytest.raises(TypeError) as ei:
         tree._insertSplitter(ws[orientation], ws["A"], ws["N"], False)
     assert str(ei.value) == "Orientation must not be a widget"
-    assert module_entries(ei.value) == [("_insertSplitter", 89)]
+    assert module_entries(ei.value) == [at("_insertSplitter", "new splitter")]
     assert "S" not in fake.STATE.counters  # no splitter was made
     assert shape(tree._root) == ("R", ["A", "B"])
 
@@ -584,5 +584,5 @@ def test_refresh_refuses_a_root_that_holds_the_tree(root):
     with pytest.raises(ValueError) as ei:
         tree._refresh()
     assert str(ei.value) == "The root must not be the PaneTree or contain it"
-    assert module_entries(ei.value) == [("_refresh", 194)]
+    assert module_entries(ei.value) == [at("_refresh", "add root")]
     assert not [c for c in fake.calls() if c[0] == "addWidget"]

@@ -4,6 +4,7 @@ import os
 
 import Orvex_Window.infoline as infoline
 from support import fake
+from support.source import line
 from support.tracebacks import entries, frames, raised_by_module, raised_in
 
 PREFIX = "Orvex_Window.infoline."
@@ -19,6 +20,12 @@ NAMESPACE_AT_IMPORT = list(vars(infoline))
 
 #: The psutil package that the module body bound.
 REAL_PSUTIL = infoline.psutil
+
+
+def at(where, step="def"):
+    """The entry (Class.method, line) at ``step``: the def line (binding
+    errors) unless a statement is named (support/source.py)."""
+    return (where, line(where, step))
 
 
 def module_entries(exc):

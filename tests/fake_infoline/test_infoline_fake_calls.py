@@ -9,6 +9,7 @@ import pytest
 from support import fake
 from iltools import (
     NOTE_PREFIX,
+    at,
     InfolineItem,
     MemoryStatus,
     TimeInfolineItem,
@@ -296,7 +297,7 @@ def test_set_interval_refusals_change_nothing(ms, expect):
     with pytest.raises(exc_type) as info:
         item.setInterval(ms)
     assert type(info.value) is exc_type and str(info.value) == message
-    assert_entries(info.value, [("TimeInfolineItem.setInterval", 42)], last=True)
+    assert_entries(info.value, [at("TimeInfolineItem.setInterval")], last=True)
     assert_log([])
     assert (item._interval, item._timerId, item.fk_timers) == (2000, 1, {1: 2000})
 
@@ -316,33 +317,33 @@ def _item():
 
 @pytest.mark.parametrize("call, message, entry", [
     (lambda: InfolineItem("a", "b", "c", "d", "e", "f"),
-     "__init__() takes at most 6 positional arguments (7 given)", ("InfolineItem.__init__", 17)),
+     "__init__() takes at most 6 positional arguments (7 given)", at("InfolineItem.__init__")),
     (lambda: TimeInfolineItem("a", "b", "c", "d", "e", "f"),
-     "__init__() takes at most 6 positional arguments (7 given)", ("TimeInfolineItem.__init__", 31)),
+     "__init__() takes at most 6 positional arguments (7 given)", at("TimeInfolineItem.__init__")),
     (lambda: MemoryStatus("a", "b"),
-     "__init__() takes at most 2 positional arguments (3 given)", ("MemoryStatus.__init__", 55)),
+     "__init__() takes at most 2 positional arguments (3 given)", at("MemoryStatus.__init__")),
     (lambda: InfolineItem.__init__(),
-     "__init__() takes at least 1 positional argument (0 given)", ("InfolineItem.__init__", 17)),
+     "__init__() takes at least 1 positional argument (0 given)", at("InfolineItem.__init__")),
     (lambda: MemoryStatus.__init__(),
-     "__init__() takes at least 1 positional argument (0 given)", ("MemoryStatus.__init__", 55)),
+     "__init__() takes at least 1 positional argument (0 given)", at("MemoryStatus.__init__")),
     (lambda: _item().setInterval(),
-     "setInterval() takes exactly 2 positional arguments (1 given)", ("TimeInfolineItem.setInterval", 42)),
+     "setInterval() takes exactly 2 positional arguments (1 given)", at("TimeInfolineItem.setInterval")),
     (lambda: _item().setInterval(1, 2),
-     "setInterval() takes exactly 2 positional arguments (3 given)", ("TimeInfolineItem.setInterval", 42)),
+     "setInterval() takes exactly 2 positional arguments (3 given)", at("TimeInfolineItem.setInterval")),
     (lambda: TimeInfolineItem.setInterval(ms=5),
-     "setInterval() takes exactly 2 positional arguments (0 given)", ("TimeInfolineItem.setInterval", 42)),
+     "setInterval() takes exactly 2 positional arguments (0 given)", at("TimeInfolineItem.setInterval")),
     (lambda: quiet_item(MemoryStatus).timerEvent(),
-     "timerEvent() takes exactly 2 positional arguments (1 given)", ("MemoryStatus.timerEvent", 59)),
+     "timerEvent() takes exactly 2 positional arguments (1 given)", at("MemoryStatus.timerEvent")),
     (lambda: InfolineItem("a", text="b"),
-     "__init__() got multiple values for keyword argument 'text'", ("InfolineItem.__init__", 17)),
+     "__init__() got multiple values for keyword argument 'text'", at("InfolineItem.__init__")),
     (lambda: _item().setInterval(5, ms=3),
-     "setInterval() got multiple values for keyword argument 'ms'", ("TimeInfolineItem.setInterval", 42)),
+     "setInterval() got multiple values for keyword argument 'ms'", at("TimeInfolineItem.setInterval")),
     (lambda: _item().setInterval(ms=3, self=None),
-     "setInterval() got multiple values for keyword argument 'self'", ("TimeInfolineItem.setInterval", 42)),
+     "setInterval() got multiple values for keyword argument 'self'", at("TimeInfolineItem.setInterval")),
     (lambda: MemoryStatus(text="x"),
-     "__init__() got an unexpected keyword argument 'text'", ("MemoryStatus.__init__", 55)),
+     "__init__() got an unexpected keyword argument 'text'", at("MemoryStatus.__init__")),
     (lambda: TimeInfolineItem(ms=5, id=1),
-     "__init__() got an unexpected keyword argument 'ms'", ("TimeInfolineItem.__init__", 31)),
+     "__init__() got an unexpected keyword argument 'ms'", at("TimeInfolineItem.__init__")),
 ])
 def test_binding_errors(call, message, entry):
     with pytest.raises(TypeError) as info:

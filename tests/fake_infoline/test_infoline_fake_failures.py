@@ -8,7 +8,7 @@ import pytest
 from support import fake
 import Orvex_Window.infoline as infoline
 from support.fake import Injected
-from iltools import MemoryStatus, TimeInfolineItem, assert_entries, quiet_item
+from iltools import MemoryStatus, TimeInfolineItem, assert_entries, at, quiet_item
 
 ENTRY_TII = "TimeInfolineItem.__init__"
 ENTRY_SET = "TimeInfolineItem.setInterval"
@@ -60,7 +60,7 @@ def test_init_base_constructor_fails():
     fake.fail("QPluginWidget.__init__")
     with pytest.raises(Injected) as info:
         TimeInfolineItem()
-    assert_entries(info.value, [(ENTRY_TII, 37), ("InfolineItem.__init__", 23)])
+    assert_entries(info.value, [at(ENTRY_TII, "base"), at("InfolineItem.__init__", "base")])
     item = fake.last_widget()
     assert methods() == ["QPluginWidget.__init__"]
     assert attrs(item) == {} and item.fk_timers == {}
@@ -71,7 +71,7 @@ def test_init_setting_interval_fails():
     cls.fail_set = {"_interval"}
     with pytest.raises(Injected) as info:
         cls()
-    assert_entries(info.value, [(ENTRY_TII, 38)], also=[__file__])
+    assert_entries(info.value, [at(ENTRY_TII, "set interval")], also=[__file__])
     item = fake.last_widget()
     assert methods() == BASE
     assert attrs(item) == {} and item.fk_timers == {}
@@ -92,7 +92,7 @@ def test_init_starting_timer_fails(how, log, timers):
         cls.fail_set = {"_timerId"}
     with pytest.raises(Injected) as info:
         cls()
-    assert_entries(info.value, [(ENTRY_TII, 39)], also=[__file__])
+    assert_entries(info.value, [at(ENTRY_TII, "start timer")], also=[__file__])
     item = fake.last_widget()
     assert methods() == log
     assert attrs(item) == {"_interval": 2000} and item.fk_timers == timers
@@ -122,10 +122,10 @@ def test_init_timer_event_step_fails(monkeypatch, inject, log):
     if inject is _delete_timer_event_class:
         assert type(info.value) is NameError
         assert str(info.value) == "name 'QTimerEvent' is not defined"
-        assert_entries(info.value, [(ENTRY_TII, 40)], last=True)
+        assert_entries(info.value, [at(ENTRY_TII, "first tick")], last=True)
     else:
         assert type(info.value) is Injected
-        assert_entries(info.value, [(ENTRY_TII, 40)])
+        assert_entries(info.value, [at(ENTRY_TII, "first tick")])
     item = fake.last_widget()
     assert methods() == log
     assert attrs(item) == {"_interval": 2000, "_timerId": 1} and item.fk_timers == {1: 2000}
@@ -136,7 +136,7 @@ def test_init_reading_timer_id_fails():
     cls.fail_get = {"_timerId"}
     with pytest.raises(Injected) as info:
         cls()
-    assert_entries(info.value, [(ENTRY_TII, 40)], also=[__file__])
+    assert_entries(info.value, [at(ENTRY_TII, "first tick")], also=[__file__])
     item = fake.last_widget()
     assert methods() == [*BASE, "startTimer"]
     assert attrs(item) == {"_interval": 2000, "_timerId": 1} and item.fk_timers == {1: 2000}
@@ -149,7 +149,7 @@ def test_init_subclass_timer_event_fails():
 
     with pytest.raises(Injected) as info:
         Failing()
-    assert_entries(info.value, [(ENTRY_TII, 40)], also=[__file__])
+    assert_entries(info.value, [at(ENTRY_TII, "first tick")], also=[__file__])
     item = fake.last_widget()
     assert attrs(item) == {"_interval": 2000, "_timerId": 1} and item.fk_timers == {1: 2000}
 
@@ -182,7 +182,7 @@ def test_set_interval_setting_interval_fails():
     cls.fail_set = {"_interval"}
     with pytest.raises(Injected) as info:
         item.setInterval(300)
-    assert_entries(info.value, [(ENTRY_SET, 46)], also=[__file__])
+    assert_entries(info.value, [at(ENTRY_SET, "set interval")], also=[__file__])
     assert methods() == []
     assert attrs(item) == {"_interval": 2000, "_timerId": 1} and item.fk_timers == {1: 2000}
 
@@ -193,7 +193,7 @@ def test_set_interval_timer_id_truth_fails():
     item._timerId = bad
     with pytest.raises(Injected) as info:
         item.setInterval(300)
-    assert_entries(info.value, [(ENTRY_SET, 47)], also=[__file__])
+    assert_entries(info.value, [at(ENTRY_SET, "has timer")], also=[__file__])
     assert methods() == []
     assert item._interval == 300 and item._timerId is bad
 
@@ -204,7 +204,7 @@ def test_set_interval_timer_id_read_fails():
     cls.fail_get = {"_timerId"}
     with pytest.raises(Injected) as info:
         item.setInterval(300)
-    assert_entries(info.value, [(ENTRY_SET, 47)], also=[__file__])
+    assert_entries(info.value, [at(ENTRY_SET, "has timer")], also=[__file__])
     assert methods() == []
     assert vars(item)["_interval"] == 300
 
@@ -219,7 +219,7 @@ def test_set_interval_on_item_without_timer_id():
     with pytest.raises(AttributeError) as info:
         item.setInterval(300)
     assert "_timerId" in str(info.value)
-    assert_entries(info.value, [(ENTRY_SET, 47)], last=True)
+    assert_entries(info.value, [at(ENTRY_SET, "has timer")], last=True)
     assert methods() == []
     assert attrs(item) == {"_interval": 300}
 
@@ -229,7 +229,7 @@ def test_set_interval_kill_fails():
     fake.fail("killTimer")
     with pytest.raises(Injected) as info:
         item.setInterval(300)
-    assert_entries(info.value, [(ENTRY_SET, 48)])
+    assert_entries(info.value, [at(ENTRY_SET, "kill timer")])
     assert methods() == ["killTimer"]
     assert attrs(item) == {"_interval": 300, "_timerId": 1} and item.fk_timers == {1: 2000}
 
@@ -250,7 +250,7 @@ def test_set_interval_start_fails(how, log, timers):
         cls.fail_set = {"_timerId"}
     with pytest.raises(Injected) as info:
         item.setInterval(300)
-    assert_entries(info.value, [(ENTRY_SET, 49)], also=[__file__])
+    assert_entries(info.value, [at(ENTRY_SET, "start timer")], also=[__file__])
     assert methods() == log
     assert vars(item)["_interval"] == 300
     assert vars(item)["_timerId"] == 1  # the stopped timer's id
@@ -261,20 +261,20 @@ def test_set_interval_start_fails(how, log, timers):
 
 
 @pytest.mark.parametrize("method, entries, log, state", [
-    ("QPluginWidget.__init__", [(ENTRY_MS, 56), (ENTRY_TII, 37), ("InfolineItem.__init__", 23)],
+    ("QPluginWidget.__init__", [at(ENTRY_MS, "super"), at(ENTRY_TII, "base"), at("InfolineItem.__init__", "base")],
      ["QPluginWidget.__init__"], {}),
-    ("startTimer", [(ENTRY_MS, 56), (ENTRY_TII, 39)],
+    ("startTimer", [at(ENTRY_MS, "super"), at(ENTRY_TII, "start timer")],
      [*BASE, "startTimer"], {"_interval": 2000}),
-    ("psutil.Process", [(ENTRY_MS, 56), (ENTRY_TII, 40), (ENTRY_EV, 60)],
+    ("psutil.Process", [at(ENTRY_MS, "super"), at(ENTRY_TII, "first tick"), at(ENTRY_EV, "rss")],
      [*BASE, "startTimer", "QTimerEvent", "psutil.Process"],
      {"_interval": 2000, "_timerId": 1}),
-    ("setText", [(ENTRY_MS, 56), (ENTRY_TII, 40), (ENTRY_EV, 62)],
+    ("setText", [at(ENTRY_MS, "super"), at(ENTRY_TII, "first tick"), at(ENTRY_EV, "set text")],
      [*BASE, "startTimer", "QTimerEvent", "psutil.Process", "memory_info", "setText"],
      {"_interval": 2000, "_timerId": 1}),
-    ("tr", [(ENTRY_MS, 57)],
+    ("tr", [at(ENTRY_MS, "tool tip")],
      [*BASE, "startTimer", "QTimerEvent", "psutil.Process", "memory_info", "setText",
       "tr"], {"_interval": 2000, "_timerId": 1}),
-    ("setToolTip", [(ENTRY_MS, 57)],
+    ("setToolTip", [at(ENTRY_MS, "tool tip")],
      [*BASE, "startTimer", "QTimerEvent", "psutil.Process", "memory_info", "setText",
       "tr", "setToolTip"], {"_interval": 2000, "_timerId": 1}),
 ])
@@ -296,16 +296,16 @@ class BadDivision:
         return "not a number"
 
 
-@pytest.mark.parametrize("inject, exc_type, message, line, last", [
-    ("no psutil", NameError, "name 'psutil' is not defined", 60, True),
-    ("psutil.Process", Injected, None, 60, False),
-    ("memory_info", Injected, None, 60, False),
-    ("no rss", AttributeError, None, 60, True),
-    ("rss str", TypeError, "unsupported operand type(s) for /: 'str' and 'int'", 60, True),
-    ("rss bad division", TypeError, "%d format: a real number is required, not str", 61, True),
-    ("setText", Injected, None, 62, False),
+@pytest.mark.parametrize("inject, exc_type, message, step, last", [
+    ("no psutil", NameError, "name 'psutil' is not defined", "rss", True),
+    ("psutil.Process", Injected, None, "rss", False),
+    ("memory_info", Injected, None, "rss", False),
+    ("no rss", AttributeError, None, "rss", True),
+    ("rss str", TypeError, "unsupported operand type(s) for /: 'str' and 'int'", "rss", True),
+    ("rss bad division", TypeError, "%d format: a real number is required, not str", "format", True),
+    ("setText", Injected, None, "set text", False),
 ])
-def test_memory_status_timer_event_fails(psutil, monkeypatch, inject, exc_type, message, line, last):
+def test_memory_status_timer_event_fails(psutil, monkeypatch, inject, exc_type, message, step, last):
     item = quiet_item(MemoryStatus)
     psutil.rss = 5 * 1048576
     if inject == "no psutil":
@@ -323,6 +323,6 @@ def test_memory_status_timer_event_fails(psutil, monkeypatch, inject, exc_type, 
     assert type(info.value) is exc_type
     if message is not None:
         assert str(info.value) == message
-    assert_entries(info.value, [(ENTRY_EV, line)], last=last)
+    assert_entries(info.value, [at(ENTRY_EV, step)], last=last)
     assert item.fk_text == "150MB"  # the previous figure stays
     assert attrs(item) == {"_interval": 2000, "_timerId": 1} and item.fk_timers == {1: 2000}

@@ -13,6 +13,7 @@ import Orvex_Window.infoline as infoline
 from iltools import NAMESPACE_AT_IMPORT, REAL_PSUTIL, InfolineItem, MemoryStatus, TimeInfolineItem
 from support import fake
 from support.processes import run_python
+from support.source import line
 from support.tracebacks import source_path
 
 ITEM_ANNOTATIONS = {
@@ -74,18 +75,19 @@ def test_classes():
     assert TimeInfolineItem.timerEvent is fake.QWidget.timerEvent
 
 
-@pytest.mark.parametrize("func, qualname, doc, defaults, annotations, params, locals_, line", [
+@pytest.mark.parametrize("func, qualname, doc, defaults, annotations, params, locals_", [
     (InfolineItem.__init__, "InfolineItem.__init__", None, ("", None, "", None, ""),
-     ITEM_ANNOTATIONS, ITEM_PARAMS, (), 17),
+     ITEM_ANNOTATIONS, ITEM_PARAMS, ()),
     (TimeInfolineItem.__init__, "TimeInfolineItem.__init__", None, ("", None, "", None, ""),
-     ITEM_ANNOTATIONS, ITEM_PARAMS, (), 31),
+     ITEM_ANNOTATIONS, ITEM_PARAMS, ()),
     (TimeInfolineItem.setInterval, "TimeInfolineItem.setInterval", "\n        :param ms:\n        ",
-     None, {"ms": "int"}, ("self", "ms"), (), 42),
-    (MemoryStatus.__init__, "MemoryStatus.__init__", None, ("",), {"id": "str"}, ("self", "id"), (), 55),
+     None, {"ms": "int"}, ("self", "ms"), ()),
+    (MemoryStatus.__init__, "MemoryStatus.__init__", None, ("",), {"id": "str"}, ("self", "id"), ()),
     (MemoryStatus.timerEvent, "MemoryStatus.timerEvent", None, None, {}, ("self", "event"),
-     ("megabytes", "text"), 59),
+     ("megabytes", "text")),
 ])
-def test_method_objects(func, qualname, doc, defaults, annotations, params, locals_, line):
+def test_method_objects(func, qualname, doc, defaults, annotations, params, locals_):
+    first = line(qualname)
     assert type(func) is type(InfolineItem.__init__)
     assert func.__name__ == qualname.split(".")[1]
     assert func.__qualname__ == qualname
@@ -100,7 +102,7 @@ def test_method_objects(func, qualname, doc, defaults, annotations, params, loca
     assert code.co_argcount == len(params)
     assert code.co_posonlyargcount == 0 and code.co_kwonlyargcount == 0
     assert code.co_varnames == params + locals_
-    assert code.co_firstlineno == line
+    assert code.co_firstlineno == first
     assert code.co_filename == "build/Orvex_Window/infoline.py"
     assert code.co_name == func.__name__
     assert code.co_flags == 3
@@ -165,7 +167,8 @@ def test_import_fails_without_timer_event_then_works():
     proc = run_python(IMPORT_SCRIPT, timeout=120)
     assert proc.returncode == 0, proc.stderr
     assert proc.stdout.splitlines() == [
-        "ImportError|cannot import name QTimerEvent|init Orvex_Window.infoline|%s|7" % source_path(infoline),
+        "ImportError|cannot import name QTimerEvent|init Orvex_Window.infoline|%s|%d" % (
+            source_path(infoline), line("infoline", "import Melko")),
         "False",
         "True Orvex_Window.infoline",
         "[('QTimerEvent', 'Ev1', 1), ('timerEvent', 'TimeInfolineItem1', 'Ev1')]",

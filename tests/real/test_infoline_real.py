@@ -11,6 +11,7 @@ import Orvex_Window.infoline as infoline
 from Melko import QTimerEvent, Qt
 from Orvex_Window.infoline import InfolineItem, MemoryStatus, TimeInfolineItem
 from Orvex_Window.panetree import PaneTree
+from support.source import line
 from support.tracebacks import entries
 
 MB = 1048576
@@ -122,7 +123,7 @@ def test_failing_tick_reaches_excepthook_and_keeps_text(qtbot, bar, monkeypatch)
     item.setInterval(100000)
     _, exc, _ = caught[0]
     assert type(exc) is PermissionError
-    assert entries(exc) == [("Orvex_Window.infoline.MemoryStatus.timerEvent", 60)]
+    assert entries(exc) == [("Orvex_Window.infoline.MemoryStatus.timerEvent", line("MemoryStatus.timerEvent", "rss"))]
     assert item.text() == shown
 
 
@@ -144,8 +145,8 @@ def test_binding_error_propagates_through_constructors(qtbot):
         TimeInfolineItem(triggered=5)
     assert "triggered" in str(info.value)
     assert entries(info.value) == [
-        ("Orvex_Window.infoline.TimeInfolineItem.__init__", 37),
-        ("Orvex_Window.infoline.InfolineItem.__init__", 23),
+        ("Orvex_Window.infoline.TimeInfolineItem.__init__", line("TimeInfolineItem.__init__", "base")),
+        ("Orvex_Window.infoline.InfolineItem.__init__", line("InfolineItem.__init__", "base")),
     ]
 
 

@@ -21,7 +21,7 @@ from fractions import Fraction
 
 from hypothesis import HealthCheck, settings
 
-from support import fake
+from support import fake, source
 from support.tracebacks import entries as module_entries
 from support.tracebacks import frames, raised_by_module
 
@@ -89,10 +89,10 @@ def report_figures(terminalreporter, kind):
 # -- the methods -----------------------------------------------------------------
 
 class Method:
-    """What the tests know about one method of a compiled module."""
+    """What the tests know about one method of a compiled module; its lines
+    come from support/source.py."""
 
-    def __init__(self, module, cls, name, params, ndefaults, conversions, line, body_lines,
-                 defaults=()):
+    def __init__(self, module, cls, name, params, ndefaults, conversions, defaults=()):
         self.module = module          # "panetree" / "infoline"
         self.cls = cls                # class name
         self.name = name
@@ -100,13 +100,13 @@ class Method:
         self.ndefaults = ndefaults
         self.defaults = tuple(defaults)
         self.conversions = dict(conversions)  # param -> "bool" | "str" | "int"
-        self.line = line
-        self.body_lines = frozenset(body_lines)
+        self.line = source.line("%s.%s" % (cls, name))  # of the def: binding errors
+        self.lines = source.lines("%s.%s" % (cls, name))  # every line an entry may carry
         self.entry = "Orvex_Window.%s.%s.%s" % (module, cls, name)
 
-    @property
-    def lines(self):
-        return self.body_lines | {self.line}
+    def at(self, step):
+        """The entry (name, line) of this method at ``step``."""
+        return (self.entry, source.line("%s.%s" % (self.cls, self.name), step))
 
     def __repr__(self):
         return "%s.%s" % (self.cls, self.name)
@@ -118,34 +118,25 @@ _ITEM_CONV = {"text": "str", "tooltip": "str", "id": "str"}
 _ITEM_DEFAULTS = ("", None, "", None, "")
 
 PANETREE_METHODS = [
-    Method("panetree", "PaneTree", "__init__", ("self", "root"), 0, {}, 19, {20, 21, 22, 24, 25}),
-    Method("panetree", "PaneTree", "splitRight", _SPLIT, 0, {}, 31, {32}),
-    Method("panetree", "PaneTree", "splitLeft", _SPLIT, 0, {}, 34, {35}),
-    Method("panetree", "PaneTree", "splitDown", _SPLIT, 0, {}, 37, {38}),
-    Method("panetree", "PaneTree", "splitUp", _SPLIT, 0, {}, 40, {41}),
-    Method("panetree", "PaneTree", "take", ("self", "target"), 0, {}, 43,
-           {45, 48, 53, 54, 57, 58, 60, 62, 64, 65, 66, 67, 68, 69, 70}),
-    Method("panetree", "PaneTree", "_insertSplitter",
-           ("self", "orientation", "target", "sibling", "before"), 0, {"before": "bool"}, 73,
-           {74, 75, 76, 77, 78, 79, 81, 82, 83, 86, 87, 89, 90, 94, 95, 97, 98, 102, 104, 105, 113,
-            116, 119,
-            120, 122, 123, 128, 130, 131, 133, 134, 135, 136, 137, 140, 141, 144, 145, 147}),
-    Method("panetree", "PaneTree", "_findParentSplitter", ("self", "node", "target"), 0, {}, 151,
-           {156, 157, 158, 161, 164}),
-    Method("panetree", "PaneTree", "_cleanupSplitters", ("self", "node"), 0, {}, 166,
-           {168, 170, 171, 172, 173, 176, 177, 178, 179, 181, 182, 183, 184, 186}),
-    Method("panetree", "PaneTree", "_refresh", ("self",), 0, {}, 190, {191, 192, 193, 194}),
+    Method("panetree", "PaneTree", "__init__", ("self", "root"), 0, {}),
+    Method("panetree", "PaneTree", "splitRight", _SPLIT, 0, {}),
+    Method("panetree", "PaneTree", "splitLeft", _SPLIT, 0, {}),
+    Method("panetree", "PaneTree", "splitDown", _SPLIT, 0, {}),
+    Method("panetree", "PaneTree", "splitUp", _SPLIT, 0, {}),
+    Method("panetree", "PaneTree", "take", ("self", "target"), 0, {}),
+    Method("panetree", "PaneTree", "_insertSplitter", ("self", "orientation", "target", "sibling", "before"), 0,
+           {"before": "bool"}),
+    Method("panetree", "PaneTree", "_findParentSplitter", ("self", "node", "target"), 0, {}),
+    Method("panetree", "PaneTree", "_cleanupSplitters", ("self", "node"), 0, {}),
+    Method("panetree", "PaneTree", "_refresh", ("self",), 0, {}),
 ]
 
 INFOLINE_METHODS = [
-    Method("infoline", "InfolineItem", "__init__", _ITEM, 5, _ITEM_CONV, 17, {23}, _ITEM_DEFAULTS),
-    Method("infoline", "TimeInfolineItem", "__init__", _ITEM, 5, _ITEM_CONV, 31, {37, 38, 39, 40},
-           _ITEM_DEFAULTS),
-    Method("infoline", "TimeInfolineItem", "setInterval", ("self", "ms"), 0, {"ms": "int"}, 42,
-           {46, 47, 48, 49}),
-    Method("infoline", "MemoryStatus", "__init__", ("self", "id"), 1, {"id": "str"}, 55, {56, 57},
-           ("",)),
-    Method("infoline", "MemoryStatus", "timerEvent", ("self", "event"), 0, {}, 59, {60, 61, 62}),
+    Method("infoline", "InfolineItem", "__init__", _ITEM, 5, _ITEM_CONV, _ITEM_DEFAULTS),
+    Method("infoline", "TimeInfolineItem", "__init__", _ITEM, 5, _ITEM_CONV, _ITEM_DEFAULTS),
+    Method("infoline", "TimeInfolineItem", "setInterval", ("self", "ms"), 0, {"ms": "int"}),
+    Method("infoline", "MemoryStatus", "__init__", ("self", "id"), 1, {"id": "str"}, ("",)),
+    Method("infoline", "MemoryStatus", "timerEvent", ("self", "event"), 0, {}),
 ]
 
 # Intervals that Qt's timers cannot take are refused with the binding errors.
@@ -164,55 +155,62 @@ def method(cls, name):
 
 # -- where each binding operation is made ------------------------------------------
 
-PT = "Orvex_Window.panetree.PaneTree."
-IL = "Orvex_Window.infoline."
+ITEM_CLASSES = ("InfolineItem", "TimeInfolineItem", "MemoryStatus")
 
 
-def _sites(method, lines):
-    return {(method, line) for line in lines}
+def sites(where, *steps):
+    """(entry, line) of the given statements of the method ``where``."""
+    module = "infoline" if where.split(".")[0] in ITEM_CLASSES else "panetree"
+    return {("Orvex_Window.%s.%s" % (module, where), source.line(where, step)) for step in steps}
 
+
+_INSERT = "PaneTree._insertSplitter"
+_SPLITS = set().union(*(sites("PaneTree." + n, "insert") for n in ("splitRight", "splitLeft", "splitDown", "splitUp")))
 
 # binding operation (Call.qualname: where it is defined) -> (entry, line) of the
 # statements that make it
 CALL_SITES = {
-    "QWidget.__init__": {(PT + "__init__", 22), (IL + "InfolineItem.__init__", 23)},
-    "QHBox.__init__": {(PT + "__init__", 25)},
-    "QWidget.setLayout": {(PT + "__init__", 25)},
-    "QWidget.layout": {(PT + "_refresh", 191)},
-    "QHBox.count": {(PT + "_refresh", 192)},
-    "QHBox.takeAt": {(PT + "_refresh", 193)},
-    "QHBox.addWidget": {(PT + "_refresh", 194)},
-    "QWidget.isAncestorOf": {(PT + "_insertSplitter", 74), (PT + "_refresh", 194)},
-    "QWidget.window": {(PT + "_insertSplitter", 74), (PT + "_refresh", 194)},
-    "QWidget.parentWidget": {(PT + "_insertSplitter", 74), (PT + "_insertSplitter", 77),
-                             (PT + "_refresh", 194)},
-    "QWidget.isVisible": {(PT + "_insertSplitter", 90)},
-    "QWidget.width": {(PT + "_insertSplitter", 90)},
-    "QWidget.height": {(PT + "_insertSplitter", 90)},
-    "QSplitter.handleWidth": {(PT + "_insertSplitter", 90)},
-    "QSplitter.sizes": {(PT + "_insertSplitter", 81), (PT + "take", 64)},
-    "QSplitter.__init__": {(PT + "_insertSplitter", 89)},
-    "QSplitter.addWidget": _sites(PT + "_insertSplitter", (94, 95, 97, 98, 119, 120, 122, 123)),
-    "QSplitter.insertWidget": {(PT + "_insertSplitter", 113), (PT + "take", 65),
-                               (PT + "_cleanupSplitters", 183)},
-    "QWidget.setParent": {(PT + "_insertSplitter", 116), (PT + "take", 57), (PT + "take", 66),
-                          (PT + "take", 70), (PT + "_cleanupSplitters", 182),
-                          (PT + "_cleanupSplitters", 184)},
-    "QSplitter.setSizes": _sites(PT + "_insertSplitter", (102, 128, 137, 145)) | {(PT + "take", 67)},
-    "QSplitter.count": {(PT + "_findParentSplitter", 157), (PT + "_cleanupSplitters", 170),
-                        (PT + "_cleanupSplitters", 176), (PT + "take", 58), (PT + "take", 70)},
-    "QSplitter.widget": {(PT + "_findParentSplitter", 158), (PT + "take", 54),
-                         (PT + "_cleanupSplitters", 171), (PT + "_cleanupSplitters", 176)},
-    "Qt.Orientation": {(PT + n, l) for n, l in
-                       (("splitRight", 32), ("splitLeft", 35), ("splitDown", 38), ("splitUp", 41))},
-    "QPluginWidget.__init__": {(IL + "InfolineItem.__init__", 23)},
-    "QWidget.startTimer": {(IL + "TimeInfolineItem.__init__", 39), (IL + "TimeInfolineItem.setInterval", 49)},
-    "QWidget.killTimer": {(IL + "TimeInfolineItem.setInterval", 48)},
-    "QTimerEvent.__init__": {(IL + "TimeInfolineItem.__init__", 40)},
-    "QWidget.timerEvent": {(IL + "TimeInfolineItem.__init__", 40)},
-    "QWidget.tr": {(IL + "MemoryStatus.__init__", 57)},
-    "QWidget.setToolTip": {(IL + "MemoryStatus.__init__", 57)},
-    "QWidget.setText": {(IL + "MemoryStatus.timerEvent", 62)},
+    "QWidget.__init__": sites("PaneTree.__init__", "super") | sites("InfolineItem.__init__", "base"),
+    "QHBox.__init__": sites("PaneTree.__init__", "layout"),
+    "QWidget.setLayout": sites("PaneTree.__init__", "layout"),
+    "QWidget.layout": sites("PaneTree._refresh", "layout"),
+    "QHBox.count": sites("PaneTree._refresh", "count"),
+    "QHBox.takeAt": sites("PaneTree._refresh", "takeAt"),
+    "QHBox.addWidget": sites("PaneTree._refresh", "add root"),
+    "QWidget.isAncestorOf": sites(_INSERT, "refuse") | sites("PaneTree._refresh", "add root"),
+    "QWidget.window": sites(_INSERT, "refuse") | sites("PaneTree._refresh", "add root"),
+    "QWidget.parentWidget": sites(_INSERT, "refuse", "sibling parent") | sites("PaneTree._refresh", "add root"),
+    "QWidget.isVisible": sites(_INSERT, "extent"),
+    "QWidget.width": sites(_INSERT, "extent"),
+    "QWidget.height": sites(_INSERT, "extent"),
+    "QSplitter.handleWidth": sites(_INSERT, "extent"),
+    "QSplitter.sizes": sites(_INSERT, "sizes") | sites("PaneTree.take", "grandparent sizes"),
+    "QSplitter.__init__": sites(_INSERT, "new splitter"),
+    "QSplitter.addWidget": sites(_INSERT, "root sibling first", "root target second", "root target first",
+                                 "root sibling second", "sibling first", "target second", "target first",
+                                 "sibling second"),
+    "QSplitter.insertWidget": sites(_INSERT, "insert splitter") | sites("PaneTree.take", "promote")
+    | sites("PaneTree._cleanupSplitters", "promote"),
+    "QWidget.setParent": sites(_INSERT, "detach target")
+    | sites("PaneTree.take", "detach target", "detach splitter", "detach root splitter")
+    | sites("PaneTree._cleanupSplitters", "reparent only", "detach"),
+    "QSplitter.setSizes": sites(_INSERT, "root set sizes", "set sizes 1:1", "set sizes", "set parent sizes")
+    | sites("PaneTree.take", "restore sizes"),
+    "QSplitter.count": sites("PaneTree._findParentSplitter", "count")
+    | sites("PaneTree._cleanupSplitters", "count", "list children")
+    | sites("PaneTree.take", "count", "detach root splitter"),
+    "QSplitter.widget": sites("PaneTree._findParentSplitter", "widget") | sites("PaneTree.take", "sibling")
+    | sites("PaneTree._cleanupSplitters", "widget", "list children"),
+    "Qt.Orientation": _SPLITS,
+    "QPluginWidget.__init__": sites("InfolineItem.__init__", "base"),
+    "QWidget.startTimer": sites("TimeInfolineItem.__init__", "start timer")
+    | sites("TimeInfolineItem.setInterval", "start timer"),
+    "QWidget.killTimer": sites("TimeInfolineItem.setInterval", "kill timer"),
+    "QTimerEvent.__init__": sites("TimeInfolineItem.__init__", "first tick"),
+    "QWidget.timerEvent": sites("TimeInfolineItem.__init__", "first tick"),
+    "QWidget.tr": sites("MemoryStatus.__init__", "tool tip"),
+    "QWidget.setToolTip": sites("MemoryStatus.__init__", "tool tip"),
+    "QWidget.setText": sites("MemoryStatus.timerEvent", "set text"),
 }
 CALL_SITES["Qt.Orientation.Horizontal"] = CALL_SITES["Qt.Orientation"]
 CALL_SITES["Qt.Orientation.Vertical"] = CALL_SITES["Qt.Orientation"]

@@ -11,6 +11,7 @@ import pytest
 from support import fake
 from support import robustlib as R
 from support.processes import crashed, describe, run_python
+from support.source import line
 from Orvex_Window import panetree
 
 PaneTree = panetree.PaneTree
@@ -62,21 +63,20 @@ def test_deep_tree_gives_recursion_error(deep_tree, op):
     parent_before = deep.fk_parent
     sibling = fake.leaf()
     calls = {
-        "take": (lambda: tree.take(deep), R.method("PaneTree", "take"), 48),
-        "split": (lambda: tree.splitRight(deep, sibling), R.method("PaneTree", "splitRight"), 32),
-        "cleanup": (lambda: tree._cleanupSplitters(tree._root), CLEAN, 173),
-        "find": (lambda: tree._findParentSplitter(tree._root, deep), FIND, 161),
+        "take": (lambda: tree.take(deep), R.method("PaneTree", "take"), "lookup"),
+        "split": (lambda: tree.splitRight(deep, sibling), R.method("PaneTree", "splitRight"), "insert"),
+        "cleanup": (lambda: tree._cleanupSplitters(tree._root), CLEAN, "descend"),
+        "find": (lambda: tree._findParentSplitter(tree._root, deep), FIND, "descend"),
     }
-    call, called, line = calls[op]
+    call, called, step = calls[op]
     with pytest.raises(RecursionError) as info:
         call()
     R.check_no_system_error(info.value)
     ents = R.check_entries(info.value, called)
-    assert ents[0] == (called.entry, line)
+    assert ents[0] == called.at(step)
     inner = CLEAN if op == "cleanup" else FIND
-    inner_line = 173 if op == "cleanup" else 161
     assert len(ents) > 100
-    assert all(e == (inner.entry, inner_line) for e in ents[-100:-1]), ents[-5:]
+    assert all(e == inner.at("descend") for e in ents[-100:-1]), ents[-5:]
     # nothing changed, and the recursion counter is balanced again
     assert deep.fk_parent is parent_before and sibling.fk_parent is None
     assert python_depth_reachable() == reachable
@@ -246,8 +246,8 @@ def test_failed_class_creation_frees_its_methods_and_a_new_import_works():
     proc = run_python(FAILED_CLASS_CHILD)
     assert proc.returncode == 0 and not crashed(proc), describe(proc)
     out = proc.stdout
-    assert "panetree failed [('init Orvex_Window.panetree', 9)]" in out, out
-    assert "infoline failed [('init Orvex_Window.infoline', 26)]" in out, out
+    assert "panetree failed [('init Orvex_Window.panetree', %d)]" % line("panetree", "class PaneTree") in out, out
+    assert "infoline failed [('init Orvex_Window.infoline', %d)]" % line("infoline", "class TimeInfolineItem") in out, out
     assert "panetree in sys.modules False" in out and "infoline in sys.modules False" in out, out
     assert "functions alive 0 of " in out and "of 0" not in out, out
     assert "second import works True True" in out, out
@@ -279,8 +279,10 @@ def test_import_after_a_failed_import_starts_afresh():
     proc = run_python(MISSING_NAME_CHILD)
     assert proc.returncode == 0 and not crashed(proc), describe(proc)
     out = proc.stdout
-    assert "panetree ImportError cannot import name QHBox [('init Orvex_Window.panetree', 4)]" in out, out
-    assert "infoline ImportError cannot import name QTimerEvent [('init Orvex_Window.infoline', 7)]" in out, out
+    assert "panetree ImportError cannot import name QHBox [('init Orvex_Window.panetree', %d)]" % line(
+        "panetree", "import Melko") in out, out
+    assert "infoline ImportError cannot import name QTimerEvent [('init Orvex_Window.infoline', %d)]" % line(
+        "infoline", "import Melko") in out, out
     assert "panetree registered False" in out and "infoline registered False" in out, out
     assert "panetree second True" in out and "infoline second True" in out, out
     assert "works True True" in out, out

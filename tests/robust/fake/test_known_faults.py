@@ -91,9 +91,8 @@ def test_none_never_reaches_a_splitter_from_a_split():
             assert isinstance(outcome, TypeError) and str(outcome) == "Target and sibling must not be None"
             assert [c[0] for c in log] == ["Qt.Orientation", "Qt.Orientation." + ("Horizontal" if op in (
                 "splitRight", "splitLeft") else "Vertical")]
-            assert R.module_entries(outcome) == [(R.method("PaneTree", op).entry,
-                                                  R.method("PaneTree", op).line + 1),
-                                                 (R.method("PaneTree", "_insertSplitter").entry, 74)]
+            assert R.module_entries(outcome) == [R.method("PaneTree", op).at("insert"),
+                                                 R.method("PaneTree", "_insertSplitter").at("refuse")]
     assert tree._root is a and a.fk_parent is tree
 
 
@@ -107,5 +106,5 @@ def test_insert_splitter_with_a_widget_as_orientation_makes_no_cycle():
     outcome = R.run_call(lambda: tree._insertSplitter(a, a, b, False))
     assert fake.STATE.parent_cycles == 0
     assert isinstance(outcome, TypeError) and str(outcome) == "Orientation must not be a widget"
-    assert R.module_entries(outcome) == [(R.method("PaneTree", "_insertSplitter").entry, 89)]
+    assert R.module_entries(outcome) == [R.method("PaneTree", "_insertSplitter").at("new splitter")]
     assert tree._root is a and b.fk_parent is None

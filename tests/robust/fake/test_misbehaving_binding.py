@@ -21,8 +21,6 @@ from support.tracebacks import raised_in
 from Orvex_Window import infoline, panetree
 
 PaneTree = panetree.PaneTree
-PT = R.PT
-IL = R.IL
 
 Injected = fake.Injected
 
@@ -332,7 +330,8 @@ def test_psutil_misbehaving(name, mod, exc, text):
             assert isinstance(outcome, exc), outcome
             R.check_no_system_error(outcome)
             ents = R.check_entries(outcome, called)
-            assert ents[-1][0] == IL + "MemoryStatus.timerEvent" and ents[-1][1] in (60, 61), ents
+            timer_event = R.method("MemoryStatus", "timerEvent")
+            assert ents[-1] in (timer_event.at("rss"), timer_event.at("format")), ents
             if called.name == "timerEvent":
                 assert item.fk_text == before  # a failing tick leaves the text
     finally:

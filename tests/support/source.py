@@ -1,0 +1,71 @@
+"""Where the statements of the compiled modules stand in their source: the
+lines that traceback entries carry.
+
+This is the tests' one table of source lines, written from the modules'
+description and kept independent of the C++ (which carries the same numbers
+in its method tables and its ``c.at(line)`` calls): every test that expects
+an entry names the statement and takes its line from here. A method's
+``def`` line is the line of binding errors; a module's own lines are those
+of the statements of its body (the "init" entries).
+"""
+
+LINES = {
+    # module bodies
+    "panetree": {"import Melko": 4, "import typing": 5, "class PaneTree": 9},
+    "infoline": {"import psutil": 4, "import typing": 5, "import Orvex": 6, "import Melko": 7,
+                 "class InfolineItem": 10, "class TimeInfolineItem": 26, "class MemoryStatus": 52},
+    # PaneTree
+    "PaneTree.__init__": {"def": 19, "check root": 20, "refuse root": 21, "super": 22, "set root": 24,
+                          "layout": 25},
+    "PaneTree.splitRight": {"def": 31, "insert": 32},
+    "PaneTree.splitLeft": {"def": 34, "insert": 35},
+    "PaneTree.splitDown": {"def": 37, "insert": 38},
+    "PaneTree.splitUp": {"def": 40, "insert": 41},
+    "PaneTree.take": {
+        "def": 43, "is root": 45, "lookup": 48, "index": 53, "sibling": 54, "detach target": 57,
+        "count": 58, "lookup grandparent": 60, "new root": 62, "grandparent sizes": 64, "promote": 65,
+        "detach splitter": 66, "restore sizes": 67, "cleanup": 68, "refresh": 69, "detach root splitter": 70,
+    },
+    "PaneTree._insertSplitter": {
+        "def": 73, "refuse": 74, "lookup": 75, "not in tree": 76, "sibling parent": 77, "take sibling": 78,
+        "lookup again": 79, "sizes": 81, "has entry": 82, "entry": 83, "sum": 86, "average": 87,
+        "new splitter": 89, "extent": 90,
+        # the root case: sibling first (before) or target first
+        "root sibling first": 94, "root target second": 95, "root target first": 97, "root sibling second": 98,
+        "root set sizes": 102, "set root": 104, "root refresh": 105,
+        # a nested target
+        "insert splitter": 113, "detach target": 116,
+        "sibling first": 119, "target second": 120, "target first": 122, "sibling second": 123,
+        "set sizes 1:1": 128, "half1": 130, "half2": 131, "half1 positive": 133, "half1 at least 1": 134,
+        "half2 positive": 135, "half2 at least 1": 136, "set sizes": 137,
+        "parent has entry": 140, "copy parent sizes": 141, "put pixel size": 144, "set parent sizes": 145,
+        "refresh": 147,
+    },
+    "PaneTree._findParentSplitter": {"def": 151, "is splitter": 156, "count": 157, "widget": 158,
+                                     "descend": 161, "not found": 164},
+    "PaneTree._cleanupSplitters": {
+        "def": 166, "is splitter": 168, "count": 170, "widget": 171, "truth": 172, "descend": 173,
+        "list children": 176, "one child": 177, "only": 178, "lookup": 179, "new root": 181,
+        "reparent only": 182, "promote": 183, "detach": 184, "restart": 186,
+    },
+    "PaneTree._refresh": {"def": 190, "layout": 191, "count": 192, "takeAt": 193, "add root": 194},
+    # the status items
+    "InfolineItem.__init__": {"def": 17, "base": 23},
+    "TimeInfolineItem.__init__": {"def": 31, "base": 37, "set interval": 38, "start timer": 39,
+                                  "first tick": 40},
+    "TimeInfolineItem.setInterval": {"def": 42, "set interval": 46, "has timer": 47, "kill timer": 48,
+                                     "start timer": 49},
+    "MemoryStatus.__init__": {"def": 55, "super": 56, "tool tip": 57},
+    "MemoryStatus.timerEvent": {"def": 59, "rss": 60, "format": 61, "set text": 62},
+}
+
+
+def line(where, step="def"):
+    """The line of ``step`` in ``where``: "Class.method" (its ``def`` line
+    unless a step is named) or a module's short name (its body)."""
+    return LINES[where][step]
+
+
+def lines(where):
+    """Every line that an entry of ``where`` may carry."""
+    return frozenset(LINES[where].values())
