@@ -20,8 +20,6 @@ from support import fuzzcalls as F
 from support import robustlib as R
 from Orvex_Window import infoline, panetree
 
-pytestmark = pytest.mark.filterwarnings("ignore:NotImplemented should not be used:DeprecationWarning")
-
 CLASSES = F.classes()
 
 

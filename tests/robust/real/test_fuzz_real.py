@@ -16,7 +16,6 @@ from Orvex_Window import infoline, panetree
 # of the call and once more through sys.excepthook, which pytest-qt would
 # count as an exception in the event loop.
 pytestmark = [pytest.mark.filterwarnings("ignore::RuntimeWarning"),
-              pytest.mark.filterwarnings("ignore:NotImplemented should not be used:DeprecationWarning"),
               pytest.mark.qt_no_exception_capture]
 
 CLASSES = F.classes()
