@@ -23,7 +23,7 @@ from hypothesis import HealthCheck, settings
 
 from support import fake, source
 from support.tracebacks import entries as module_entries
-from support.tracebacks import frames, raised_by_module
+from support.tracebacks import frames, raised_by_module, raised_in
 
 # -- Hypothesis profile ----------------------------------------------------------
 
@@ -624,3 +624,36 @@ def follow_up(call):
     outcome = run_call(call)
     if outcome is not None:
         check_no_system_error(outcome)
+
+
+def each_operation_raises(called, make, raised_where=None):
+    """Each binding operation of the scenario, in turn, raises: the injected
+    exception leaves the called method unchanged, with its entry first and,
+    last among the module's entries, the statement that made the operation;
+    with ``raised_where`` (a fake binding module), only its frames follow."""
+    log = record(make)
+    assert log, "the scenario makes no binding call"
+    for k, op in enumerate(log):
+        call, outcome, fired, _ = inject(make, k)
+        assert fired == op[0], (k, fired, op)
+        assert isinstance(outcome, fake.Injected), "the injected exception was replaced: %r" % (outcome,)
+        ents = check_entries(outcome, called)
+        assert ents[-1] in CALL_SITES[op.qualname], "%s failed; last entry %r" % (op, ents[-1])
+        if raised_where is not None:
+            assert raised_in(outcome, raised_where), frames(outcome)
+        follow_up(call)
+
+
+def each_operation_answers_wrong(called, make, wrong_values):
+    """Each binding operation of the scenario, in turn, answers each wrong
+    value (a constructor does nothing): success or an exception with proper
+    entries, never a SystemError, and never None handed to a splitter."""
+    log = record(make)
+    for k, op in enumerate(log):
+        for value in [None] if op[0] in CONSTRUCTORS else wrong_values():
+            call, outcome, _, nones = inject(make, k, value=value)
+            if outcome is not None:
+                check_no_system_error(outcome)
+                check_entries(outcome, called)
+            assert nones == 0, "%s answering %r made the module hand None to a splitter" % (op, value)
+            follow_up(call)

@@ -17,7 +17,6 @@ import pytest
 
 from support import fake
 from support import robustlib as R
-from support.tracebacks import raised_in
 from Orvex_Window import infoline, panetree
 
 PaneTree = panetree.PaneTree
@@ -189,30 +188,12 @@ SCENARIOS = [
 
 @pytest.mark.parametrize("name,called,make", SCENARIOS, ids=[s[0] for s in SCENARIOS])
 def test_each_binding_operation_raises(name, called, make):
-    log = R.record(make)
-    assert log, "the scenario makes no binding call"
-    for k, op in enumerate(log):
-        call, outcome, fired, _ = R.inject(make, k)
-        assert fired == op[0], (k, fired, op)
-        assert isinstance(outcome, Injected), "the injected exception was replaced: %r" % (outcome,)
-        ents = R.check_entries(outcome, called)
-        assert ents[-1] in R.CALL_SITES[op.qualname], "%s failed; last entry %r" % (op, ents[-1])
-        # nothing but the binding after the last entry of the module
-        assert raised_in(outcome, fake), R.frames(outcome)
-        R.follow_up(call)
+    R.each_operation_raises(called, make, raised_where=fake)
 
 
 @pytest.mark.parametrize("name,called,make", SCENARIOS, ids=[s[0] for s in SCENARIOS])
 def test_each_binding_operation_answers_wrong(name, called, make):
-    log = R.record(make)
-    for k, op in enumerate(log):
-        for value in [None] if op[0] in R.CONSTRUCTORS else wrong_values():
-            call, outcome, _, nones = R.inject(make, k, value=value)
-            if outcome is not None:
-                R.check_no_system_error(outcome)
-                R.check_entries(outcome, called)
-            assert nones == 0, "%s: %s answering %r made the module hand None to a splitter" % (name, op, value)
-            R.follow_up(call)
+    R.each_operation_answers_wrong(called, make, wrong_values)
 
 
 # -- module globals -----------------------------------------------------------------------

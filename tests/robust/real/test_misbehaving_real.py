@@ -226,28 +226,12 @@ def wrong_values():
 
 @pytest.mark.parametrize("name,called,make", SCENARIOS, ids=[s[0] for s in SCENARIOS])
 def test_each_binding_operation_raises(name, called, make):
-    log = R.record(make)
-    assert log
-    for k, op in enumerate(log):
-        call, outcome, fired, _ = R.inject(make, k)
-        assert fired == op[0]
-        assert isinstance(outcome, Injected), outcome
-        ents = R.check_entries(outcome, called)
-        assert ents[-1] in R.CALL_SITES[op.qualname], (op, ents[-1])
-        R.follow_up(call)
+    R.each_operation_raises(called, make)
 
 
 @pytest.mark.parametrize("name,called,make", SCENARIOS, ids=[s[0] for s in SCENARIOS])
 def test_each_binding_operation_answers_wrong(name, called, make):
-    log = R.record(make)
-    for k, op in enumerate(log):
-        for value in [None] if op[0] in R.CONSTRUCTORS else wrong_values():
-            call, outcome, _, nones = R.inject(make, k, value=value)
-            if outcome is not None:
-                R.check_no_system_error(outcome)
-                R.check_entries(outcome, called)
-            assert nones == 0, "%s answering %r: None handed to a splitter" % (op, value)
-            R.follow_up(call)
+    R.each_operation_answers_wrong(called, make, wrong_values)
 
 
 def test_widgets_stay_valid_after_injected_failures():
