@@ -10,7 +10,12 @@ any fails (support/processes.py).
 
 import os
 
-from support import processes
+import pytest
+
+# The shared helpers assert too: pytest shows what their asserts compared.
+pytest.register_assert_rewrite("support")
+
+from support import processes  # noqa: E402
 
 # Qt reads QT_QPA_PLATFORM when the application object is made: off the
 # screen unless the developer's shell says otherwise.
@@ -18,6 +23,7 @@ os.environ.setdefault("QT_QPA_PLATFORM", "offscreen")
 
 
 def pytest_cmdline_main(config):
-    if config.option.help or config.option.version or config.option.showfixtures:
+    option = config.option
+    if option.help or option.version or option.showfixtures or option.markers:
         return None
     return processes.run_folders(config)

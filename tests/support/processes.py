@@ -52,8 +52,9 @@ def run_folders(config):
     then goes on in this process)."""
     invocation = config.invocation_params
     positional = [str(a) for a in config.option.file_or_dir or []]
-    paths = positional or [str(config.rootpath / p) for p in config.getini("testpaths")]
-    selected = select([os.path.join(invocation.dir, p) for p in paths])
+    # config.args: the positional arguments, or what pytest takes without
+    # them (testpaths from the root, else the working directory)
+    selected = select([os.path.join(invocation.dir, p) for p in config.args])
     if selected is None or len(selected) <= 1:
         return None
     shared = list(invocation.args)
