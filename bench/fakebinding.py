@@ -11,11 +11,12 @@ names once per process. Stripping the loaded copy:
   without the call log and the failure injection: the tree keeps the fake's
   semantics, so a split followed by a ``take`` gives back the tree it
   started from;
-* the calls that tree walks make most answer from C: a splitter's
-  ``count()`` and ``widget(i)`` are bound methods of its list of children
-  and of a dict that mirrors it, a layout's ``count()`` the ``__len__`` of
-  its items, a widget's ``layout()`` after ``setLayout`` a C iterator's
-  ``__next__``; ``Qt.Orientation`` is a plain class attribute;
+* the calls that tree walks and refreshes make most answer from C: a
+  splitter's ``count()`` and ``widget(i)`` are bound methods of its list of
+  children and of a dict that mirrors it, a layout's ``count()``,
+  ``takeAt(0)`` and ``addWidget`` those of its list of items, a widget's
+  ``layout()`` after ``setLayout`` a C iterator's ``__next__``;
+  ``Qt.Orientation`` is a plain class attribute;
 * calls whose effect no benchmark reads (``setText``, ``startTimer``,
   ``setSizes``, event filters, signal emissions, the item base
   constructor ...) are C no-ops. A built-in
@@ -70,6 +71,7 @@ def _strip(fake):
 
     QWidget, QSplitter, QHBox = fake.QWidget, fake.QSplitter, fake.QHBox
     splitter_init, box_init, set_layout = QSplitter.__init__, QHBox.__init__, QWidget.setLayout
+    reparent = fake.reparent
 
     def init_splitter(self, *args, **kwargs):
         self.fk_children = children = _Children()
@@ -77,14 +79,23 @@ def _strip(fake):
         splitter_init(self, *args, **kwargs)
 
     def init_box(self, *args):
-        self.count = self.fk_items.__len__
+        items = self.fk_items
+        self.count, self.takeAt, self.addWidget = items.__len__, items.pop, items.append
         box_init(self, *args)
+
+    # A widget's fk_in_layout is not kept up to date by the C calls above:
+    # it is checked against the layout's items when the widget moves.
+    def reparent_checked(w, parent, index=None):
+        if w.fk_in_layout is not None and w not in w.fk_in_layout.fk_items:
+            w.fk_in_layout = None
+        reparent(w, parent, index)
 
     def setLayout(self, layout):
         set_layout(self, layout)
         self.layout = itertools.repeat(self.fk_layout).__next__
 
     QSplitter.__init__, QHBox.__init__, QWidget.setLayout = init_splitter, init_box, setLayout
+    fake.reparent = reparent_checked
     QWidget.setText = QWidget.setToolTip = QWidget.timerEvent = noop
     QWidget.installEventFilter = QWidget.focusWidget = QSplitter.setChildrenCollapsible = noop
     fake._BoundSignal.emit = noop
