@@ -1221,7 +1221,7 @@ void body(Exec& e) {
 const ModuleInfo info{
     .name = "panearea",
     .dottedName = "Orvex_Window.panearea",
-    .sourcePath = "build/Orvex_Window/panearea.py",
+    .sourcePath = "build/Orvex_Window/panearea.py",  // deliberately no file on disk: the source path of the build
     .classes = {&paneAreaClass},
     .body = body,
 };
