@@ -9,15 +9,19 @@ import shutil
 import subprocess
 import sys
 import traceback
+from pathlib import Path
 
 import pytest
 import shiboken6
+from PySide6.QtCore import QEvent
+from PySide6.QtWidgets import QApplication
 from conftest import pane
 
 import Orvex_Window.panearea as module
 from Melko import QWidget
 from Orvex_Window.panearea import PaneArea
 from Orvex_Window.panetree import PaneTree
+from support.processes import describe, run_python
 from support.tracebacks import source_path
 
 METHODS = ["__init__", "panes", "neighbour", "saveState", "restoreState", "equalize", "setMaximized",
@@ -112,14 +116,24 @@ def test_exports_only_its_init_function():
 # -- allocated blocks -----------------------------------------------------------------------
 
 
-def growth(fn, calls=40, rounds=3, warmup=10):
-    for f in itertools.repeat(fn, warmup):
+def growth(fn, calls=40, rounds=5, warmup=150):
+    # Events that an operation posts (shows, deferred deletions) hold Python
+    # objects until the event loop delivers them, as it does in an
+    # application between two user actions. The interpreter's and the
+    # binding's caches take a hundred calls or so to fill: the warm-up.
+    def step():
+        fn()
+        QApplication.processEvents()
+        # processEvents alone leaves deferred deletions for the event loop
+        QApplication.sendPostedEvents(None, QEvent.Type.DeferredDelete)
+
+    for f in itertools.repeat(step, warmup):
         f()
     best = None
     for _ in range(rounds):
         gc.collect()
         before = sys.getallocatedblocks()
-        for f in itertools.repeat(fn, calls):
+        for f in itertools.repeat(step, calls):
             f()
         gc.collect()
         per = (sys.getallocatedblocks() - before) / calls
@@ -164,7 +178,21 @@ def refusals():
     shiboken6.delete(area)
 
 
+GROWTH = """
+import sys
+from PySide6.QtWidgets import QApplication
+app = QApplication([])
+sys.path.insert(0, sys.argv[2])
+import test_module
+print(test_module.growth(getattr(test_module, sys.argv[1])))
+"""
+
+
 @pytest.mark.skipif(sys.getallocatedblocks() == 0, reason="the interpreter's own allocator is off")
 @pytest.mark.parametrize("fn", [operations, refusals], ids=lambda f: f.__name__)
-def test_no_growth_per_call(qapp, fn):
-    assert abs(growth(fn)) < 0.5
+def test_no_growth_per_call(fn):
+    # In an interpreter of its own: what earlier tests left behind (widgets,
+    # timers, Hypothesis's caches) must not count.
+    run = run_python(GROWTH, args=(fn.__name__, str(Path(__file__).parent)))
+    assert run.returncode == 0, describe(run)
+    assert abs(float(run.stdout.strip().splitlines()[-1])) < 0.5
