@@ -26,11 +26,14 @@ import re
 import sys
 import time
 
-from PySide6.QtCore import QStandardPaths, Qt
-from PySide6.QtGui import QAction, QColor, QKeySequence
-from PySide6.QtWidgets import QApplication, QLabel, QMainWindow, QMenu, QSizePolicy
-
+from Melko import QtCore, QtGui, QtWidgets
 from Orvex_Window.panearea import PaneArea
+
+# The host's binding (PySide6 or PyQt6, as MELKO_QT_API says) for the rest too.
+QStandardPaths, Qt = QtCore.QStandardPaths, QtCore.Qt
+QAction, QColor, QKeySequence = QtGui.QAction, QtGui.QColor, QtGui.QKeySequence
+QApplication, QLabel, QMainWindow = QtWidgets.QApplication, QtWidgets.QLabel, QtWidgets.QMainWindow
+QMenu, QSizePolicy = QtWidgets.QMenu, QtWidgets.QSizePolicy
 
 DEFAULT_SCREENSHOT = "demo-screenshot.png"
 ORGANIZATION = "Orvex"
@@ -124,6 +127,8 @@ def main(argv=None) -> int:
 
     app = QApplication.instance() or QApplication(sys.argv[:1])
     configure(app)
+    if app.platformName() == "offscreen":
+        dropSizeHintWarnings()
 
     if not screenshotMode:
         window = DemoWindow(layoutFile=layoutPath(), resetLayout=args.reset_layout)
@@ -143,6 +148,36 @@ def main(argv=None) -> int:
     print(path)
     window.close()
     return 0
+
+
+SIZE_HINT_WARNING = "This plugin does not support propagateSizeHints()"
+
+
+def dropSizeHintWarnings():
+    """Keep Qt's offscreen platform from warning on every window shown.
+
+    A window passes its minimum and maximum size on to the platform, for a
+    window manager to respect; the offscreen platform has none, so Qt warns
+    that it cannot. Nothing is wrong. This one message is dropped; every
+    other message goes on to the handler that was installed before, or is
+    printed as Qt prints it.
+    """
+    previous = None
+
+    def handler(mode, context, message):
+        if message == SIZE_HINT_WARNING:
+            return
+        if previous is not None:
+            previous(mode, context, message)
+        else:
+            print(QtCore.qFormatLogMessage(mode, context, message), file=sys.stderr)
+
+    global _messageHandler
+    _messageHandler = handler  # the binding may not keep it alive
+    previous = QtCore.qInstallMessageHandler(handler)
+
+
+_messageHandler = None
 
 
 def settle(app):

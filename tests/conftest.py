@@ -1,7 +1,8 @@
 """Set-up shared by every test folder.
 
 A compiled module's body runs once per process and binds its Qt names then,
-from whichever ``Melko`` is loaded first: the fake binding or PySide6. So
+from whichever ``Melko`` is loaded first: the fake binding or the real one
+(PySide6 or PyQt6). So
 each folder of tests/ that holds test modules runs in a pytest process of
 its own; a run that covers more than one folder (``pytest``, ``pytest
 tests``, ``pytest tests/robust``) starts one pytest per folder and fails if
@@ -20,6 +21,17 @@ from support import processes  # noqa: E402
 # Qt reads QT_QPA_PLATFORM when the application object is made: off the
 # screen unless the developer's shell says otherwise.
 os.environ.setdefault("QT_QPA_PLATFORM", "offscreen")
+
+# Melko takes its binding from MELKO_QT_API (PySide6 unless it says pyqt6),
+# pytest-qt from PYTEST_QT_API before its qt_api setting. One variable
+# chooses for both: two bindings in one process would give widgets that the
+# other cannot hold.
+MELKO_QT_API = os.environ.get("MELKO_QT_API", "").strip().lower() or "pyside6"
+if os.environ.setdefault("PYTEST_QT_API", MELKO_QT_API).strip().lower() != MELKO_QT_API:
+    raise pytest.UsageError(
+        f"PYTEST_QT_API={os.environ['PYTEST_QT_API']} but Melko uses {MELKO_QT_API}: "
+        "set MELKO_QT_API instead, it chooses for both"
+    )
 
 
 def pytest_cmdline_main(config):

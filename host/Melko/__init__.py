@@ -1,23 +1,30 @@
 """Melko: the host application's Qt binding.
 
-A thin layer over PySide6. The Qt classes are PySide6's own, and so is
-``Signal``, the class attribute that declares a Qt signal on a Python
-subclass of a Qt class; Melko adds the few helpers that the application's
-plugins expect from their host: ``QHBox``, a margin-free horizontal box,
-``MARGIN_SMALL`` and ``QPluginWidget``, the mixin that builds a status bar
-item.
+A thin layer over PySide6 or PyQt6, chosen by the environment variable
+``MELKO_QT_API`` (``pyside6``, the default, or ``pyqt6``; see ``Melko._qt``).
+The Qt classes are the chosen binding's own; Melko adds the few helpers that
+the application's plugins expect from their host: ``QHBox``, a margin-free
+horizontal box, ``MARGIN_SMALL`` and ``QPluginWidget``, the mixin that builds
+a status bar item. ``QT_API`` names the binding in use; ``QtCore``, ``QtGui``
+and ``QtWidgets`` are its modules. ``isValid``, ``delete`` and ``Signal``
+(the class attribute that declares a Qt signal on a Python subclass of a Qt
+class) hide where the two bindings spell things differently.
 """
 
-from PySide6.QtCore import QEvent, QSize, Qt, QTimerEvent, Signal
-from PySide6.QtGui import QIcon
-from PySide6.QtWidgets import (
-    QHBoxLayout,
-    QLabel,
-    QProgressBar,
-    QSplitter,
-    QToolButton,
-    QWidget,
-)
+from typing import TYPE_CHECKING
+
+from Melko._qt import QT_API, QtCore, QtGui, QtWidgets, Signal, delete, isValid
+
+if TYPE_CHECKING:
+    # Type checkers see the default binding; both have the same classes.
+    from PySide6.QtCore import QEvent, QSize, Qt, QTimerEvent
+    from PySide6.QtGui import QIcon
+    from PySide6.QtWidgets import QHBoxLayout, QLabel, QProgressBar, QSplitter, QToolButton, QWidget
+else:
+    QEvent, QSize, Qt, QTimerEvent = QtCore.QEvent, QtCore.QSize, QtCore.Qt, QtCore.QTimerEvent
+    QIcon = QtGui.QIcon
+    QHBoxLayout, QLabel, QProgressBar = QtWidgets.QHBoxLayout, QtWidgets.QLabel, QtWidgets.QProgressBar
+    QSplitter, QToolButton, QWidget = QtWidgets.QSplitter, QtWidgets.QToolButton, QtWidgets.QWidget
 
 __all__ = [
     "MARGIN_SMALL",
@@ -31,8 +38,14 @@ __all__ = [
     "QTimerEvent",
     "QToolButton",
     "QWidget",
+    "QT_API",
     "Qt",
+    "QtCore",
+    "QtGui",
+    "QtWidgets",
     "Signal",
+    "delete",
+    "isValid",
 ]
 
 #: Small gap, in pixels, between the parts of a plugin widget.
@@ -103,7 +116,8 @@ class QPluginWidget:
 
         # Connected through a method of ours: PySide6 picks how many signal
         # arguments a slot gets from its signature, and cannot read that
-        # from a builtin callable, so ``triggered`` would get none.
+        # from a builtin callable, so ``triggered`` would get none (PyQt6
+        # would pass it ``checked``). Our method always passes it.
         self._triggered = triggered
         if triggered is not None:
             self.clicked.connect(self._emitTriggered)

@@ -1,9 +1,9 @@
-"""The host stand-ins (Melko over PySide6) behave as the plugins rely on."""
+"""The host stand-ins (Melko over PySide6 or PyQt6) behave as the plugins rely on."""
 
 import pytest
-from PySide6.QtGui import QColor, QPixmap
 
 from Melko import (
+    QtGui,
     MARGIN_SMALL,
     QHBox,
     QIcon,
@@ -22,8 +22,8 @@ class Item(QPluginWidget, QToolButton):
 
 
 def redIcon():
-    pixmap = QPixmap(16, 16)
-    pixmap.fill(QColor("red"))
+    pixmap = QtGui.QPixmap(16, 16)
+    pixmap.fill(QtGui.QColor("red"))
     return QIcon(pixmap)
 
 

@@ -1,14 +1,13 @@
-"""Status items against real Qt (PySide6 through Melko, offscreen): real
+"""Status items against real Qt (PySide6 or PyQt6 through Melko, offscreen): real
 timers, real resident memory, real clicks."""
 
 import re
 
 import psutil
 import pytest
-from PySide6.QtWidgets import QStatusBar
 
 import Orvex_Window.infoline as infoline
-from Melko import QTimerEvent, Qt
+from Melko import QTimerEvent, Qt, QtWidgets
 from Orvex_Window.infoline import InfolineItem, MemoryStatus, TimeInfolineItem
 from Orvex_Window.panetree import PaneTree
 from support.source import line
@@ -30,7 +29,7 @@ def figure(item):
 
 @pytest.fixture
 def bar(qtbot):
-    bar = QStatusBar()
+    bar = QtWidgets.QStatusBar()
     qtbot.addWidget(bar)
     bar.show()
     qtbot.waitExposed(bar)

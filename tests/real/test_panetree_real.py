@@ -1,4 +1,4 @@
-"""PaneTree against real Qt (PySide6 through Melko, offscreen).
+"""PaneTree against real Qt (PySide6 or PyQt6 through Melko, offscreen).
 
 The tree is checked through Qt itself: splitter children, orientations,
 layouts, parents and, once shown and laid out, real pixel sizes.
@@ -10,12 +10,9 @@ import subprocess
 import sys
 
 import pytest
-import shiboken6
 from hypothesis import HealthCheck, given, settings
 from hypothesis import strategies as st
-from PySide6.QtWidgets import QLabel
-
-from Melko import QSplitter, QWidget, Qt
+from Melko import QSplitter, QtWidgets, QWidget, Qt, isValid
 from Orvex_Window.panetree import PaneTree
 from support import processes
 
@@ -36,7 +33,7 @@ SPLITS = {
 
 def pane(name, text=None):
     """A leaf, known by its object name; a QLabel when it has a text."""
-    widget = QWidget() if text is None else QLabel(text)
+    widget = QWidget() if text is None else QtWidgets.QLabel(text)
     widget.setObjectName(name)
     return widget
 
@@ -405,10 +402,10 @@ def test_take_from_root_splitter_promotes_sibling(make_tree):
 
     assert tree._root is b
     check_sound(tree)
-    assert a.parent() is None and shiboken6.isValid(a)
+    assert a.parent() is None and isValid(a)
     # The dissolved root splitter is detached, empty.
     assert old_root.parent() is None and old_root.count() == 0
-    assert shiboken6.isValid(old_root)
+    assert isValid(old_root)
 
 
 @pytest.mark.parametrize("taken, promoted", [("B", "A"), ("A", "B")])
@@ -423,7 +420,7 @@ def test_take_from_nested_splitter_puts_sibling_in_its_place(nested, taken, prom
     assert tree._root is root
     assert shape(root) == ("H", [promoted, "C"])
     assert by_name[taken].parent() is None
-    assert inner.parent() is None and inner.count() == 0 and shiboken6.isValid(inner)
+    assert inner.parent() is None and inner.count() == 0 and isValid(inner)
     check_sound(tree)
 
 
@@ -460,8 +457,8 @@ def test_take_with_lone_target_in_nested_splitter(nested):
 
     tree.take(a)
 
-    assert a.parent() is None and shiboken6.isValid(a)
-    assert inner.parent() is None and inner.count() == 0 and shiboken6.isValid(inner)
+    assert a.parent() is None and isValid(a)
+    assert inner.parent() is None and inner.count() == 0 and isValid(inner)
     # The root was left holding C alone, so the clean-up made C the root.
     assert tree._root is c
     check_sound(tree)
@@ -518,7 +515,7 @@ def test_splits_and_takes_keep_the_tree_sound(qapp, operations):
         assert sorted(leaves(tree._root), key=id) == sorted(shown, key=id)
 
     # No widget was ever destroyed; those taken out are parentless.
-    assert all(shiboken6.isValid(w) for w in made)
+    assert all(isValid(w) for w in made)
     assert all(w.parent() is None for w in made if not any(w is s for s in shown))
 
 
@@ -536,7 +533,7 @@ def test_reused_sibling_then_take_keeps_every_pane(make_tree):
     assert shape(tree._root) == ("V", ["A", "C"])
     tree.take(a)
     gc.collect()
-    assert shiboken6.isValid(a) and shiboken6.isValid(c)
+    assert isValid(a) and isValid(c)
     assert tree._root is c and a.parent() is None
     check_sound(tree)
     tree.splitLeft(c, a)  # still usable
@@ -562,7 +559,7 @@ def test_cleanup_of_a_lone_root_keeps_the_pane(make_tree):
     tree._cleanupSplitters(outer)
     del outer
     gc.collect()
-    assert shiboken6.isValid(a) and tree._root is a and a.parent() is tree
+    assert isValid(a) and tree._root is a and a.parent() is tree
     tree._refresh()
     check_sound(tree)
 
@@ -576,7 +573,7 @@ def test_take_keeps_a_splitter_that_still_holds_panes(make_tree):
     tree.take(b)
     gc.collect()
     assert shape(tree._root) == ("H", [("V", ["A", "D"]), "C"])
-    assert all(shiboken6.isValid(w) for w in (a, b, c, d))
+    assert all(isValid(w) for w in (a, b, c, d))
 
 
 def test_split_take_cycles_leave_no_splitter_behind(make_tree):
@@ -626,13 +623,11 @@ def test_splits_and_takes_before_show_come_out_even(make_tree, qtbot):
 
 
 def test_root_split_of_an_editor_beside_buttons_gives_halves(make_tree, qtbot):
-    from PySide6.QtWidgets import QPushButton, QTextEdit, QVBoxLayout
-
-    editor = QTextEdit()
+    editor = QtWidgets.QTextEdit()
     panel = QWidget()
-    box = QVBoxLayout(panel)
+    box = QtWidgets.QVBoxLayout(panel)
     for i in range(3):
-        box.addWidget(QPushButton("a button with a long text %d" % i))
+        box.addWidget(QtWidgets.QPushButton("a button with a long text %d" % i))
     tree = make_tree(editor)
     tree.resize(1000, 500)
     tree.show()
@@ -660,8 +655,8 @@ def test_cross_orientation_split_of_a_narrow_pane_gives_halves(make_tree, qtbot)
 NO_HANG = """
 import os
 os.environ["QT_QPA_PLATFORM"] = "offscreen"
-from PySide6.QtWidgets import QApplication
-app = QApplication([])
+from Melko import QtWidgets
+app = QtWidgets.QApplication([])
 from Orvex_Window.panetree import PaneTree
 
 class OwnRoot(PaneTree):
@@ -685,8 +680,8 @@ def test_a_tree_that_is_its_own_root_is_refused_without_hanging():
 SMALL_STACK = """
 import os, sys, threading
 os.environ["QT_QPA_PLATFORM"] = "offscreen"
-from PySide6.QtWidgets import QApplication
-app = QApplication([])
+from Melko import QtWidgets
+app = QtWidgets.QApplication([])
 from Melko import QWidget
 from Orvex_Window.panetree import PaneTree
 tree = PaneTree(QWidget())
@@ -731,7 +726,7 @@ def test_small_thread_stacks_run_shallow_calls(size):
 
 def test_small_main_thread_stack_runs_shallow_calls():
     code = ("import os; os.environ['QT_QPA_PLATFORM'] = 'offscreen'\n"
-            "from PySide6.QtWidgets import QApplication; app = QApplication([])\n"
+            "from Melko import QtWidgets; app = QtWidgets.QApplication([])\n"
             "from Melko import QWidget\nfrom Orvex_Window.panetree import PaneTree\n"
             "t = PaneTree(QWidget()); print(t._findParentSplitter(t._root, None))")
     out = subprocess.run(["bash", "-c", 'ulimit -s 256 && exec "$0" -c "$1"', sys.executable, code],

@@ -1,4 +1,4 @@
-"""Robustness tests against the real binding (Melko over PySide6, offscreen)."""
+"""Robustness tests against the real binding (Melko over PySide6 or PyQt6, offscreen)."""
 
 import pytest
 

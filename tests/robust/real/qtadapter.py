@@ -1,8 +1,6 @@
 """The operations of support/treemodel.py's Runner over real Qt widgets."""
 
-import shiboken6
-
-from Melko import QSplitter, Qt, QWidget
+from Melko import QSplitter, Qt, QWidget, isValid
 from Orvex_Window import panetree
 from support import treemodel as T
 
@@ -37,4 +35,4 @@ class QtAdapter(T.Adapter):
         return [lay.itemAt(i).widget() for i in range(lay.count())]
 
     def valid(self, w):
-        return shiboken6.isValid(w)
+        return isValid(w)

@@ -7,8 +7,8 @@ import itertools
 import sys
 
 import pytest
-import shiboken6
 
+import Melko
 from support import robustlib as R
 from Melko import QWidget
 from Orvex_Window.infoline import InfolineItem, MemoryStatus
@@ -31,7 +31,7 @@ def deep():
     for _ in range(DEPTH):
         tree.splitDown(a, QWidget())  # a goes one level deeper every time
     yield tree, a
-    shiboken6.delete(tree)
+    Melko.delete(tree)
 
 
 @pytest.mark.parametrize("op", ["take", "split", "cleanup"])
@@ -52,7 +52,7 @@ def test_deep_tree_recursion_error_then_usable(deep, op):
     R.check_no_system_error(info.value)
     assert len(R.module_entries(info.value)) > DEPTH // 4
     # unchanged, and the same call works with room to recurse
-    assert shiboken6.isValid(a) and a.parentWidget().count() == 2
+    assert Melko.isValid(a) and a.parentWidget().count() == 2
     calls[op]()
     lay = tree.layout()
     assert lay.count() == 1 and lay.itemAt(0).widget() is tree._root
@@ -79,7 +79,7 @@ def splits_and_take():
     t.splitRight(a, QWidget())
     t.splitDown(a, QWidget())
     t.take(a)
-    shiboken6.delete(t)
+    Melko.delete(t)
 
 
 def refused_split():
@@ -89,7 +89,7 @@ def refused_split():
             t.splitRight(target, sibling)
         except (ValueError, TypeError):
             pass
-    shiboken6.delete(t)
+    Melko.delete(t)
 
 
 def binding_errors():
@@ -105,11 +105,11 @@ def memory_item():
     m = MemoryStatus()
     m.setInterval(100)
     m.timerEvent(None)
-    shiboken6.delete(m)
+    Melko.delete(m)
 
 
 def plain_item():
-    shiboken6.delete(InfolineItem("a", None, "b", None, "c"))
+    Melko.delete(InfolineItem("a", None, "b", None, "c"))
 
 
 @pytest.mark.skipif(sys.getallocatedblocks() == 0, reason="the interpreter's own allocator is off")

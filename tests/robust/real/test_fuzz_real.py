@@ -4,9 +4,9 @@ of widgets is made for every call, so that no call starts from a state that
 an earlier one left."""
 
 import pytest
-import shiboken6
 from hypothesis import given, settings
 
+import Melko
 from support import fuzzcalls as F
 from support import robustlib as R
 from Melko import QIcon, QSplitter, Qt, QTimerEvent, QWidget
@@ -54,8 +54,8 @@ class World:
 
     def dispose(self):
         for w in self.widgets:
-            if shiboken6.isValid(w) and w.parentWidget() is None:
-                shiboken6.delete(w)
+            if Melko.isValid(w) and w.parentWidget() is None:
+                Melko.delete(w)
 
 
 def check(c):

@@ -12,9 +12,8 @@ from support.processes import TIME_SCALE, crashed, describe, run_python
 PRELUDE = """
 import faulthandler, os, sys
 os.environ["QT_QPA_PLATFORM"] = "offscreen"
-from PySide6.QtWidgets import QApplication
-app = QApplication([])
-from Melko import QSplitter, QWidget, Qt
+from Melko import QSplitter, QWidget, Qt, QtWidgets
+app = QtWidgets.QApplication([])
 from Orvex_Window.panetree import PaneTree
 """
 # A hang is cut short by faulthandler once the set-up is done.

@@ -12,7 +12,6 @@ splitter and reported instead.
 """
 
 import pytest
-import shiboken6
 
 import Melko
 from support import fake
@@ -245,4 +244,4 @@ def test_widgets_stay_valid_after_injected_failures():
             R.run_call(lambda: t.take(b))
             fake.reset()
             for w in (a, b, n, t):
-                assert shiboken6.isValid(w)
+                assert Melko.isValid(w)

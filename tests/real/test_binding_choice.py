@@ -1,0 +1,168 @@
+"""Melko over PySide6 or PyQt6: the choice, and the places where the two
+bindings differ and Melko or the modules must not let it show.
+
+Every test here runs under whichever binding MELKO_QT_API chose for this
+process (`.ci/run` runs this folder under both).
+"""
+
+import gc
+import os
+import subprocess
+import sys
+import textwrap
+
+import pytest
+
+import Melko
+from Melko import QSplitter, QToolButton, QWidget, Qt
+from Melko._qt import chooseApi
+from Orvex_Window.infoline import InfolineItem, TimeInfolineItem
+from Orvex_Window.panetree import PaneTree
+
+H = Qt.Orientation.Horizontal
+OTHER = {"pyside6": "PyQt6", "pyqt6": "PySide6"}
+
+
+def run_python(code, **env):
+    """Run ``code`` in a fresh interpreter (with this process's environment
+    plus ``env``); -P keeps the working directory off sys.path."""
+    environ = dict(os.environ, QT_QPA_PLATFORM="offscreen", **env)
+    return subprocess.run([sys.executable, "-P", "-c", textwrap.dedent(code)], env=environ,
+                          capture_output=True, text=True, timeout=60)
+
+
+@pytest.mark.parametrize(
+    "value, api",
+    [(None, "pyside6"), ("", "pyside6"), ("pyside6", "pyside6"), ("PyQt6", "pyqt6"), (" pyqt6 ", "pyqt6")],
+)
+def test_choose_api(value, api):
+    environ = {} if value is None else {"MELKO_QT_API": value}
+    assert chooseApi(environ) == api
+
+
+@pytest.mark.parametrize("value", ["pyqt5", "qt6", "PySide2"])
+def test_unknown_api_is_refused(value):
+    with pytest.raises(ImportError, match=f"MELKO_QT_API='{value}': expected one of pyside6, pyqt6"):
+        chooseApi({"MELKO_QT_API": value})
+
+
+@pytest.mark.parametrize("api", ["pyside6", "pyqt6"])
+def test_one_binding_per_process(api):
+    # The modules bind their Qt names once, at import: a second binding in
+    # the process would only give widgets that the first cannot hold.
+    result = run_python(
+        """
+        import sys
+        import Melko
+        from Orvex_Window.panetree import PaneTree
+        loaded = [m for m in ("PySide6", "PyQt6") if m in sys.modules]
+        print(Melko.QT_API, Melko.QWidget.__module__, *loaded)
+        """,
+        MELKO_QT_API=api,
+    )
+    assert result.returncode == 0, result.stderr
+    package = {"pyside6": "PySide6", "pyqt6": "PyQt6"}[api]
+    assert result.stdout.split() == [api, f"{package}.QtWidgets", package]
+
+
+def test_this_process_runs_the_chosen_binding():
+    assert Melko.QT_API == chooseApi()  # and asking did not load the other one
+    assert Melko.QWidget is Melko.QtWidgets.QWidget
+    assert OTHER[Melko.QT_API] not in sys.modules
+
+
+def test_classes_take_the_binding_metaclass(qapp):
+    # Shiboken's ObjectType or sip's wrappertype: the class statements of the
+    # modules must pick the most derived metaclass of their bases, as Python
+    # would, or the binding refuses the subclass.
+    meta = type(QWidget)
+    assert meta is not type
+    assert type(PaneTree) is meta and type(InfolineItem) is type(QToolButton) is meta
+    assert InfolineItem.__mro__[1:3] == (Melko.QPluginWidget, QToolButton)
+    assert isinstance(PaneTree(QWidget()), QWidget)
+
+
+def test_is_valid_and_delete(qapp):
+    w = QWidget()
+    assert Melko.isValid(w)
+    Melko.delete(w)
+    assert not Melko.isValid(w)
+
+
+def test_tree_keeps_what_qt_owns_and_releases_what_it_detaches(qapp):
+    # Splitters the tree makes are held by Qt alone; panes it detaches belong
+    # to Python again, and go when their last reference goes. Both bindings
+    # move ownership at addWidget/insertWidget and setParent(None).
+    a, b, c = QWidget(), QWidget(), QWidget()
+    tree = PaneTree(a)
+    tree.splitRight(a, b)
+    tree.splitDown(b, c)
+    gc.collect()
+    inner = b.parentWidget()
+    assert Melko.isValid(inner) and inner.widget(1) is c and tree._root.widget(1) is inner
+
+    destroyed = []
+    b.destroyed.connect(lambda *_: destroyed.append("b"))
+    tree.take(b)
+    assert Melko.isValid(b) and b.parent() is None and tree._root.widget(1) is c
+    del b
+    gc.collect()
+    assert destroyed == ["b"]
+    assert Melko.isValid(a) and Melko.isValid(c) and Melko.isValid(tree._root)
+
+
+def test_sizes_are_lists_of_ints(qtbot):
+    a, b = QWidget(), QWidget()
+    tree = PaneTree(a)
+    qtbot.addWidget(tree)
+    tree.resize(301, 100)
+    tree.show()
+    qtbot.waitExposed(tree)
+    tree.splitRight(a, b)
+    splitter = tree._root
+    qtbot.waitUntil(lambda: sum(splitter.sizes()) + splitter.handleWidth() == 301)
+    sizes = splitter.sizes()
+    assert type(sizes) is list and all(type(s) is int for s in sizes)
+    assert abs(sizes[0] - sizes[1]) <= 1
+
+
+def test_signal_declared_through_melko(qtbot):
+    class Source(Melko.QtCore.QObject):
+        changed = Melko.Signal(int)
+
+    source, got = Source(), []
+    source.changed.connect(got.append)
+    source.changed.emit(7)
+    assert got == [7]
+
+
+def test_exception_in_event_handler_is_printed_and_the_loop_goes_on():
+    # PyQt6 ends the process with qFatal() when Python code that Qt called
+    # raises and sys.excepthook is the default; PySide6 prints it and goes on.
+    # Melko gives both the second behaviour.
+    result = run_python(
+        """
+        from Melko import QtWidgets
+        from Orvex_Window.infoline import TimeInfolineItem
+
+        app = QtWidgets.QApplication([])
+
+        class Failing(TimeInfolineItem):
+            ticks = 0
+
+            def timerEvent(self, event):
+                self.ticks += 1  # the first tick is the constructor's own call
+                if self.ticks == 3:
+                    app.quit()
+                if self.ticks > 1:
+                    raise RuntimeError("tick %d" % self.ticks)
+
+        item = Failing()
+        item.setInterval(10)
+        app.exec()
+        print("still running after", item.ticks, "ticks")
+        """
+    )
+    assert result.returncode == 0, result.stderr
+    assert result.stdout.strip() == "still running after 3 ticks"
+    assert "RuntimeError: tick 2" in result.stderr and "RuntimeError: tick 3" in result.stderr
