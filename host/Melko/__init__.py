@@ -11,16 +11,21 @@ and ``QtWidgets`` are its modules. ``isValid``, ``delete`` and ``Signal``
 class) hide where the two bindings spell things differently.
 """
 
-from typing import TYPE_CHECKING
+from __future__ import annotations
 
-from Melko._qt import QT_API, QtCore, QtGui, QtWidgets, Signal, delete, isValid
+from typing import TYPE_CHECKING, Any, Callable
+
+from Melko._qt import QT_API, Signal, delete, isValid
 
 if TYPE_CHECKING:
     # Type checkers see the default binding; both have the same classes.
+    from PySide6 import QtCore, QtGui, QtWidgets
     from PySide6.QtCore import QEvent, QSize, Qt, QTimerEvent
     from PySide6.QtGui import QIcon
     from PySide6.QtWidgets import QHBoxLayout, QLabel, QProgressBar, QSplitter, QToolButton, QWidget
 else:
+    from Melko._qt import QtCore, QtGui, QtWidgets
+
     QEvent, QSize, Qt, QTimerEvent = QtCore.QEvent, QtCore.QSize, QtCore.Qt, QtCore.QTimerEvent
     QIcon = QtGui.QIcon
     QHBoxLayout, QLabel, QProgressBar = QtWidgets.QHBoxLayout, QtWidgets.QLabel, QtWidgets.QProgressBar
@@ -59,14 +64,14 @@ class QHBox(QHBoxLayout):
     fills the container.
     """
 
-    def __init__(self, widget):
+    def __init__(self, widget: QWidget) -> None:
         super().__init__()
         self.setContentsMargins(0, 0, 0, 0)
         self.setSpacing(0)
         self.addWidget(widget)
 
 
-def _makeIcon(icon):
+def _makeIcon(icon: QIcon | str | None) -> QIcon | None:
     """Turn the ``icon`` argument of a plugin widget into a QIcon or None.
 
     A str is a theme icon name when the current theme has it, else a file name.
@@ -91,7 +96,15 @@ class QPluginWidget:
     host; read it back with ``pluginId()``.
     """
 
-    def __init__(self, text="", icon=None, tooltip="", triggered=None, id="", **kwargs):
+    def __init__(
+        self,
+        text: str = "",
+        icon: QIcon | str | None = None,
+        tooltip: str = "",
+        triggered: Callable[[bool], object] | None = None,
+        id: str = "",
+        **kwargs: Any,
+    ) -> None:
         """Build the item; ``kwargs`` go on to the next ``__init__`` (the Qt class)."""
         super().__init__(**kwargs)
         if triggered is not None and not callable(triggered):
@@ -123,21 +136,21 @@ class QPluginWidget:
             self.clicked.connect(self._emitTriggered)
         self._pluginId = id
 
-    def _emitTriggered(self, checked):
+    def _emitTriggered(self, checked: bool) -> None:
         self._triggered(checked)
 
-    def pluginId(self):
+    def pluginId(self) -> str:
         """The id given at construction."""
         return self._pluginId
 
-    def spinner(self):
+    def spinner(self) -> QProgressBar:
         """The spinner widget (hidden unless the item is busy)."""
         return self._spinner
 
-    def setBusy(self, busy):
+    def setBusy(self, busy: bool) -> None:
         """Show the spinner when ``busy`` is true, hide it otherwise."""
         self._spinner.setVisible(bool(busy))
 
-    def isBusy(self):
+    def isBusy(self) -> bool:
         """True while the spinner is shown."""
         return not self._spinner.isHidden()

@@ -1,0 +1,55 @@
+"""Typed application code using both modules; mypy --strict must accept it.
+
+Never run, only type-checked (see test_typing.py).
+"""
+
+import time
+
+from Melko import QLabel, QSplitter, QTimerEvent, QWidget, QtWidgets
+from Orvex_Window.infoline import InfolineItem, MemoryStatus, TimeInfolineItem
+from Orvex_Window.panetree import PaneTree
+
+
+class Clock(TimeInfolineItem):
+    def __init__(self) -> None:
+        super().__init__("--:--:--", tooltip="Local time", id="clock")
+        self.setInterval(1000)
+
+    def timerEvent(self, event: QTimerEvent) -> None:
+        self.setText(time.strftime("%H:%M:%S"))
+
+
+def onClick(checked: bool) -> None:
+    print("clicked", checked)
+
+
+def build() -> tuple[QtWidgets.QMainWindow, PaneTree]:
+    editor = QLabel("first pane")
+    tree = PaneTree(editor)
+    right: QWidget = QLabel("right of it")
+    tree.splitRight(editor, right)
+    tree.splitDown(right, QLabel("below"))
+    tree.splitLeft(editor, QLabel("left"))
+    tree.splitUp(editor, QLabel("above"))
+    tree.take(right)
+
+    parent, index = tree._findParentSplitter(tree._root, editor)
+    if parent is not None and index is not None:
+        sizes: list[int] = parent.sizes()
+        print(index, sizes[index])
+    root: QWidget = tree._root
+    if isinstance(root, QSplitter):
+        print(root.count())
+
+    window = QtWidgets.QMainWindow()
+    window.setCentralWidget(tree)
+    bar = window.statusBar()
+    memory = MemoryStatus(id="memory")
+    memory.setInterval(5000)
+    bar.addPermanentWidget(memory)
+    bar.addPermanentWidget(Clock())
+    bar.addWidget(InfolineItem("Go", "go-next", "Go on", onClick, id="go"))
+    bar.addWidget(InfolineItem(triggered=print))
+    interval: int = memory._interval
+    print(interval, memory.pluginId(), memory.isBusy())
+    return window, tree
