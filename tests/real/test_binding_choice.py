@@ -6,6 +6,7 @@ process (`.ci/run` runs this folder under both).
 """
 
 import gc
+import importlib.util
 import os
 import subprocess
 import sys
@@ -15,7 +16,7 @@ import pytest
 
 import Melko
 from Melko import QSplitter, QToolButton, QWidget, Qt
-from Melko._qt import chooseApi
+from Melko._qt import API_NAMES, chooseApi
 from Orvex_Window.infoline import InfolineItem, TimeInfolineItem
 from Orvex_Window.panetree import PaneTree
 
@@ -50,6 +51,8 @@ def test_unknown_api_is_refused(value):
 def test_one_binding_per_process(api):
     # The modules bind their Qt names once, at import: a second binding in
     # the process would only give widgets that the first cannot hold.
+    if importlib.util.find_spec(API_NAMES[api]) is None:
+        pytest.skip(f"{API_NAMES[api]} is not installed")
     result = run_python(
         """
         import sys
@@ -61,7 +64,7 @@ def test_one_binding_per_process(api):
         MELKO_QT_API=api,
     )
     assert result.returncode == 0, result.stderr
-    package = {"pyside6": "PySide6", "pyqt6": "PyQt6"}[api]
+    package = API_NAMES[api]
     assert result.stdout.split() == [api, f"{package}.QtWidgets", package]
 
 

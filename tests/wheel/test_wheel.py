@@ -1,0 +1,105 @@
+"""The repaired manylinux wheel, installed as a user would install it.
+
+The wheel comes from ORVEX_WHEEL when that is set (`.ci/run` builds it once
+per run with `./dev wheel`), else from `./dev wheel` into a temporary folder.
+It is installed into a fresh venv whose PATH holds nothing but the venv
+itself, so no compiler and no CMake can be reached, and the real-binding
+tests (tests/real) run there against it, under this process's MELKO_QT_API.
+"""
+
+import os
+import re
+import shutil
+import subprocess
+import sys
+import zipfile
+from pathlib import Path
+
+import pytest
+
+ROOT = Path(__file__).resolve().parents[2]
+TAG = re.compile(r"-cp311-cp311-(manylinux_2_\d+_x86_64)\.whl$")
+BUILD_TOOLS = ("cc", "c++", "gcc", "g++", "clang", "clang++", "cmake", "ninja", "make")
+BINDING_PACKAGE = {"pyside6": "PySide6-Essentials", "pyqt6": "PyQt6"}
+
+
+@pytest.fixture(scope="session")
+def wheel(tmp_path_factory):
+    given = os.environ.get("ORVEX_WHEEL")
+    if given:
+        return Path(given)
+    out = tmp_path_factory.mktemp("dist")
+    result = subprocess.run([str(ROOT / "dev"), "wheel", str(out)], capture_output=True, text=True, timeout=1200)
+    assert result.returncode == 0, result.stderr
+    return Path(result.stdout.strip().splitlines()[-1])
+
+
+def test_wheel_is_manylinux_and_holds_the_package(wheel):
+    match = TAG.search(wheel.name)
+    assert match, wheel.name
+    shown = subprocess.run(
+        [sys.executable, "-m", "auditwheel", "show", str(wheel)], capture_output=True, text=True, timeout=120
+    )
+    assert shown.returncode == 0, shown.stderr
+    # auditwheel wraps its text at word boundaries.
+    assert f'consistent with the following platform tag: "{match.group(1)}"' in " ".join(shown.stdout.split())
+
+    with zipfile.ZipFile(wheel) as archive:
+        names = {n for n in archive.namelist() if not n.endswith("/")}
+        metadata = archive.read(next(n for n in names if n.endswith(".dist-info/METADATA"))).decode()
+    package = sorted(re.sub(r"\.cpython-311-x86_64-linux-gnu\.so$", ".so", n) for n in names if "dist-info" not in n)
+    assert package == [
+        "Orvex_Window/__init__.py",
+        "Orvex_Window/infoline.pyi",
+        "Orvex_Window/infoline.so",
+        "Orvex_Window/panetree.pyi",
+        "Orvex_Window/panetree.so",
+        "Orvex_Window/py.typed",
+    ]
+    # Nothing to bundle: the modules need only the C and C++ runtimes.
+    assert not any(".libs/" in n for n in names)
+    assert "Requires-Dist: psutil" in metadata and "Requires-Python: ==3.11.*" in metadata
+
+
+def test_fresh_venv_without_compiler_runs_the_real_binding_tests(wheel, tmp_path):
+    import Melko
+
+    venv = tmp_path / "venv"
+    python = venv / "bin" / "python"
+    base = shutil.which("python3.11") or sys._base_executable
+    subprocess.run([base, "-m", "venv", str(venv)], check=True, timeout=300)
+
+    env = {k: v for k, v in os.environ.items() if k not in ("VIRTUAL_ENV", "PYTHONPATH", "PYTHONHOME")}
+    env.update(PATH=str(venv / "bin"), PYTHONNOUSERSITE="1", QT_QPA_PLATFORM="offscreen", MELKO_QT_API=Melko.QT_API)
+    where = subprocess.run(
+        [str(python), "-c", f"import shutil; print([t for t in {BUILD_TOOLS!r} if shutil.which(t)])"],
+        env=env, capture_output=True, text=True, check=True,
+    )
+    assert where.stdout.strip() == "[]"
+
+    def pip(*args):
+        result = subprocess.run(
+            [str(python), "-m", "pip", "install", "-q", "--disable-pip-version-check", *args],
+            env=env, cwd=tmp_path, capture_output=True, text=True, timeout=1200,
+        )
+        assert result.returncode == 0, result.stdout + result.stderr
+
+    # Binary packages only: a source build would need the tools it cannot reach.
+    pip("--only-binary", ":all:", str(wheel), BINDING_PACKAGE[Melko.QT_API], "pytest", "pytest-qt", "hypothesis")
+    # The host stand-ins are pure Python: building them needs setuptools alone.
+    pip("--no-deps", "--only-binary", ":all:", str(ROOT / "host"))
+
+    found = subprocess.run(
+        [str(python), "-P", "-c", "import Orvex_Window.panetree as p, Orvex_Window.infoline as i; print(p.__file__, i.__file__)"],
+        env=env, cwd=tmp_path, capture_output=True, text=True, check=True,
+    )
+    site = str(venv / "lib" / "python3.11" / "site-packages" / "Orvex_Window")
+    assert all(path.startswith(site) for path in found.stdout.split()), found.stdout
+
+    tests = subprocess.run(
+        [str(python), "-P", "-m", "pytest", "-p", "no:cacheprovider", str(ROOT / "tests" / "real")],
+        env=env, cwd=tmp_path, capture_output=True, text=True, timeout=1200,
+    )
+    assert tests.returncode == 0, tests.stdout[-6000:] + tests.stderr[-3000:]
+    assert re.search(r"\d+ passed", tests.stdout)
+    assert f"Melko binding: {Melko.QT_API}" in tests.stdout
