@@ -16,9 +16,14 @@ KW_NAMES = ["self", "root", "target", "sibling", "node", "orientation", "before"
 
 
 @st.composite
-def calls(draw, methods, tuple_path=True):
+def calls(draw, methods, tuple_path=True, reinit=True):
+    """reinit=False: ``__init__`` only through the class call, never again on
+    an existing object."""
     m = draw(st.sampled_from(methods))
-    styles = ["class", "instance"] + (["construct"] if m.name == "__init__" else [])
+    if m.name == "__init__":
+        styles = (["class", "instance"] if reinit else []) + ["construct"]
+    else:
+        styles = ["class", "instance"]
     style = draw(st.sampled_from(styles))
     protocols = ["dict"]
     if tuple_path and R.HAVE_TUPLE_PATH and style != "construct":

@@ -18,6 +18,15 @@ from Orvex_Window import infoline, panetree
 pytestmark = [pytest.mark.filterwarnings("ignore::RuntimeWarning"),
               pytest.mark.qt_no_exception_capture]
 
+# PySide6 refuses a second __init__ of a Qt object. PyQt6 accepts it and
+# makes a second C++ object for the same Python object; once both are
+# destroyed in one cascade (the second holds a widget that holds the first),
+# PyQt6's wrapper bookkeeping is corrupt and later widgets are reported
+# deleted or crash the process. That hazard is PyQt6's own, with or without
+# these modules, so under PyQt6 the fuzzing constructs objects only through
+# the class call.
+REINIT = Melko.QT_API != "pyqt6"
+
 CLASSES = F.classes()
 H, V = Qt.Orientation.Horizontal, Qt.Orientation.Vertical
 
@@ -73,19 +82,21 @@ def check(c):
 
 
 @settings(max_examples=R.scaled(800))
-@given(F.calls(R.PANETREE_METHODS))
+@given(F.calls(R.PANETREE_METHODS, reinit=REINIT))
 def test_fuzz_panetree_methods(c):
     check(c)
 
 
 @settings(max_examples=R.scaled(500))
-@given(F.calls(R.INFOLINE_METHODS))
+@given(F.calls(R.INFOLINE_METHODS, reinit=REINIT))
 def test_fuzz_infoline_methods(c):
     check(c)
 
 
 @pytest.mark.parametrize("m", R.ALL_METHODS, ids=repr)
 def test_every_hostile_value_in_every_parameter(m):
+    if m.name == "__init__" and not REINIT:
+        pytest.skip("PyQt6 makes a second C++ object for a second __init__ (see REINIT)")
     for j in range(len(m.params) - 1):
         for value in R.hostile_values():
             for by_keyword in (False, True):

@@ -14,9 +14,8 @@ import subprocess
 import sys
 
 import pytest
-import shiboken6
 
-from Melko import QSplitter, Qt, QWidget
+from Melko import QSplitter, Qt, QWidget, isValid
 from Orvex_Window.panetree import PaneTree
 from support import robustlib as R
 from support import treemodel as T
@@ -117,7 +116,7 @@ class Shown:
     def check(self, op, sibling):
         tree = self.tree
         for p in self.panes:
-            assert shiboken6.isValid(p), "a pane was destroyed"
+            assert isValid(p), "a pane was destroyed"
         nodes = self.in_tree()
         strays = [s for s in tree.findChildren(QSplitter) if s not in nodes]
         assert strays == [], "splitters outside the tree: %r" % strays

@@ -47,10 +47,11 @@ def test_stubs_ship_with_the_installed_package():
         assert package.joinpath(f"{name}.pyi").is_file()
 
 
-def test_stubtest_finds_no_difference():
+def test_stubtest_finds_no_difference(tmp_path):
     # Fails on any difference outside the allow-list, and on an allow-list
     # entry that no longer matches anything.
-    result = run("-m", "mypy.stubtest", "Orvex_Window", "--allowlist", str(HERE / "stubtest-allowlist.txt"))
+    result = run("-m", "mypy.stubtest", "Orvex_Window", "--allowlist", str(HERE / "stubtest-allowlist.txt"),
+                 cwd=tmp_path)
     assert result.returncode == 0, result.stdout + result.stderr
 
 
