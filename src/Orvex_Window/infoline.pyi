@@ -72,6 +72,8 @@ class TimeInfolineItem(InfolineItem):
         interval is unchanged. A float is truncated toward zero.
 
         :raises TypeError: ``ms`` is not a number.
+        :raises ValueError: ``ms`` is below 0 or above 2**31 - 1, which Qt's
+            timers cannot take; the running timer is left alone.
         """
 
 class MemoryStatus(TimeInfolineItem):

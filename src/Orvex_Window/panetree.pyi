@@ -46,20 +46,26 @@ class PaneTree(QWidget):
 
         :raises TypeError: ``root`` is not a ``QWidget`` ("Root must be
             `QWidget`").
+        :raises ValueError: ``root`` is the ``PaneTree`` itself.
         """
     def splitRight(self, target: QWidget, sibling: QWidget) -> None:
         """Show ``sibling`` to the right of the pane ``target``.
 
         ``target`` and ``sibling`` go into a new horizontal splitter, in
         that order, which stands where ``target`` stood and splits its width
-        one to one. ``target`` may be any pane, a splitter with everything
-        under it, or the root.
+        into halves (the odd pixel to the second pane; ``[1, 1]`` before the
+        tree is shown). ``target`` may be any pane, a splitter with
+        everything under it, or the root. A ``sibling`` that is already a
+        pane of this tree moves: it leaves its old place as ``take`` would
+        leave it, then the split proceeds.
 
         :raises ValueError: ``target`` is not in this tree ("Target is not
             in this PaneTree"), or ``sibling`` is ``target`` or contains it
-            ("Sibling must not be the target or contain it"). Nothing is
-            changed.
-        :raises TypeError: ``target`` or ``sibling`` is None.
+            ("Sibling must not be the target or contain it").
+        :raises TypeError: ``target`` or ``sibling`` is not a ``QWidget``
+            (None included).
+
+        Nothing is changed when the split is refused.
         """
     def splitLeft(self, target: QWidget, sibling: QWidget) -> None:
         """Show ``sibling`` to the left of the pane ``target``.
@@ -81,10 +87,11 @@ class PaneTree(QWidget):
     def take(self, target: QWidget) -> None:
         """Remove a widget and simplify layout.
 
-        ``target`` is detached from the tree (``setParent(None)``, not
-        destroyed) and its sibling takes the place of their splitter; any
-        splitter left with one child collapses into it. Taking the root, or
-        a widget that is not in the tree, changes nothing.
+        ``target`` is detached from the tree (``setParent(None)``, never
+        destroyed) and its sibling takes the place and the space of their
+        splitter, which is detached too; any splitter left with one child
+        collapses into it. Taking the root, or a widget that is not in the
+        tree, changes nothing.
         """
     def _insertSplitter(self, orientation: Qt.Orientation, target: QWidget, sibling: QWidget, before: bool) -> None:
         """Do the work of the four split methods.
