@@ -3,7 +3,7 @@
 The wheel comes from ORVEX_WHEEL when that is set (`.ci/run` builds it once
 per run with `./dev wheel`), else from `./dev wheel` into a temporary folder.
 It is installed into a fresh venv whose PATH holds nothing but the venv
-itself, so no compiler and no CMake can be reached, and the real-binding
+and a shell, so no compiler and no CMake can be reached, and the real-binding
 tests (tests/real) run there against it, under this process's MELKO_QT_API.
 """
 
@@ -69,8 +69,14 @@ def test_fresh_venv_without_compiler_runs_the_real_binding_tests(wheel, tmp_path
     base = shutil.which("python3.11") or sys._base_executable
     subprocess.run([base, "-m", "venv", str(venv)], check=True, timeout=300)
 
+    # PATH: the venv, and a shell for the tests that start one; nothing else.
+    tools = tmp_path / "tools"
+    tools.mkdir()
+    for tool in ("bash", "sh"):
+        (tools / tool).symlink_to(shutil.which(tool))
     env = {k: v for k, v in os.environ.items() if k not in ("VIRTUAL_ENV", "PYTHONPATH", "PYTHONHOME")}
-    env.update(PATH=str(venv / "bin"), PYTHONNOUSERSITE="1", QT_QPA_PLATFORM="offscreen", MELKO_QT_API=Melko.QT_API)
+    env.update(PATH=f"{venv / 'bin'}:{tools}", PYTHONNOUSERSITE="1", QT_QPA_PLATFORM="offscreen",
+               MELKO_QT_API=Melko.QT_API)
     where = subprocess.run(
         [str(python), "-c", f"import shutil; print([t for t in {BUILD_TOOLS!r} if shutil.which(t)])"],
         env=env, capture_output=True, text=True, check=True,

@@ -32,9 +32,13 @@ def run_python(code, **env):
                           capture_output=True, text=True, timeout=60)
 
 
+# Unset, the first installed of PySide6 and PyQt6.
+DEFAULT = "pyside6" if importlib.util.find_spec("PySide6") else "pyqt6"
+
+
 @pytest.mark.parametrize(
     "value, api",
-    [(None, "pyside6"), ("", "pyside6"), ("pyside6", "pyside6"), ("PyQt6", "pyqt6"), (" pyqt6 ", "pyqt6")],
+    [(None, DEFAULT), ("", DEFAULT), ("pyside6", "pyside6"), ("PyQt6", "pyqt6"), (" pyqt6 ", "pyqt6")],
 )
 def test_choose_api(value, api):
     environ = {} if value is None else {"MELKO_QT_API": value}
