@@ -130,7 +130,6 @@ def main(argv=None) -> int:
     if app.platformName() == "offscreen":
         dropSizeHintWarnings()
 
-    window.resize(1000, 640)
     if not screenshotMode:
         window = DemoWindow(layoutFile=layoutPath(), resetLayout=args.reset_layout)
         window.show()

@@ -15,16 +15,16 @@ from __future__ import annotations
 
 from typing import TYPE_CHECKING, Any, Callable
 
-from Melko._qt import QT_API, Signal, delete, isValid
+from Melko._qt import QT_API, delete, isValid
 
 if TYPE_CHECKING:
     # Type checkers see the default binding; both have the same classes.
     from PySide6 import QtCore, QtGui, QtWidgets
-    from PySide6.QtCore import QEvent, QSize, Qt, QTimerEvent
+    from PySide6.QtCore import QEvent, QSize, Qt, QTimerEvent, Signal
     from PySide6.QtGui import QIcon
     from PySide6.QtWidgets import QHBoxLayout, QLabel, QProgressBar, QSplitter, QToolButton, QWidget
 else:
-    from Melko._qt import QtCore, QtGui, QtWidgets
+    from Melko._qt import QtCore, QtGui, QtWidgets, Signal
 
     QEvent, QSize, Qt, QTimerEvent = QtCore.QEvent, QtCore.QSize, QtCore.Qt, QtCore.QTimerEvent
     QIcon = QtGui.QIcon

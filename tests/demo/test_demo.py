@@ -4,14 +4,14 @@ keyboard navigation, and the shortcuts it documents."""
 import json
 
 import pytest
-import shiboken6
-from PySide6.QtCore import QEvent, Qt
-from PySide6.QtGui import QImage, QKeySequence
-from PySide6.QtWidgets import QApplication
 
+import Melko
 from demo import app as demo
-from Melko import QSplitter
+from Melko import QEvent, QSplitter, Qt, QtGui, QtWidgets
 from support.processes import ROOT, run_python
+
+QImage, QKeySequence = QtGui.QImage, QtGui.QKeySequence
+QApplication = QtWidgets.QApplication
 
 
 def run_demo(args, cwd, **env):
@@ -72,6 +72,7 @@ def test_screenshot_without_a_display(tmp_path, explicit):
 
     assert result.returncode == 0, result.stderr
     assert result.stdout.strip().splitlines()[-1] == str(path)
+    assert "propagateSizeHints" not in result.stderr  # the offscreen warning the demo drops
     image = QImage(str(path))
     assert not image.isNull() and image.width() >= 1000 and image.height() >= 600
     colours = {image.pixel(x, y) for x in range(0, image.width(), 50) for y in range(0, image.height(), 50)}
@@ -209,7 +210,7 @@ def test_split_close_and_focus_to_the_pane_that_took_the_space(grid, qtbot):
 
     press(qtbot, grid, "Ctrl+W")
     flush_deletes()
-    assert not shiboken6.isValid(new)
+    assert not Melko.isValid(new)
     qtbot.waitUntil(lambda: QApplication.focusWidget().objectName() == "pane1")
 
     # pane3 closes: pane1 takes its space and keeps the focus; then pane2's
@@ -231,7 +232,7 @@ def test_the_last_pane_stays(make_window, qtbot):
     window.focusPane(only)
     press(qtbot, window, "Ctrl+W")
     flush_deletes()
-    assert window.area.panes() == [only] and shiboken6.isValid(only)
+    assert window.area.panes() == [only] and Melko.isValid(only)
 
 
 def test_maximise_and_equalise_from_the_keyboard(grid, qtbot):

@@ -5,6 +5,7 @@ code, and no other line (see test_typing.py). Never run.
 
 from Melko import QLabel, QTimerEvent
 from Orvex_Window.infoline import InfolineItem, MemoryStatus, TimeInfolineItem
+from Orvex_Window.panearea import PaneArea
 from Orvex_Window.panetree import PaneTree
 
 
@@ -41,3 +42,11 @@ class Tick(TimeInfolineItem):
 
 
 MemoryStatus().timerEvent(QTimerEvent(1))
+
+area = PaneArea(editor)
+area.neighbour(editor, "diagonal")  # error: arg-type
+area.neighbour(editor, "left").setFocus()  # error: union-attr
+area.restoreState(area.saveState(), factory=len)  # error: arg-type
+area.saveState(key=3)  # error: arg-type
+panes: list[str] = area.panes()  # error: assignment
+area.setMaximized()  # error: call-arg

@@ -7,6 +7,7 @@ import time
 
 from Melko import QLabel, QSplitter, QTimerEvent, QWidget, QtWidgets
 from Orvex_Window.infoline import InfolineItem, MemoryStatus, TimeInfolineItem
+from Orvex_Window.panearea import PaneArea
 from Orvex_Window.panetree import PaneTree
 
 
@@ -53,3 +54,31 @@ def build() -> tuple[QtWidgets.QMainWindow, PaneTree]:
     interval: int = memory._interval
     print(interval, memory.pluginId(), memory.isBusy())
     return window, tree
+
+
+def makePane(key: str) -> QWidget:
+    label = QLabel(key)
+    label.setObjectName(key)
+    return label
+
+
+def onAdded(pane: QWidget) -> None:
+    print("added", pane.objectName())
+
+
+def area() -> PaneArea:
+    first = makePane("first")
+    area = PaneArea(first)
+    area.paneAdded.connect(onAdded)
+    area.layoutChanged.connect(lambda: print("layout"))
+    area.splitRight(first, makePane("second"))
+    right = area.neighbour(first, "right")
+    if right is not None:
+        area.setMaximized(right)
+    area.equalize()
+    state = area.saveState(key=lambda pane: pane.objectName())
+    taken: list[QWidget] = area.restoreState(state, factory=makePane)
+    print(len(taken), len(area.panes()), area.maximizedPane())
+    tree: PaneTree = area
+    tree.take(first)
+    return area

@@ -18,7 +18,7 @@ from pathlib import Path
 import pytest
 
 HERE = Path(__file__).resolve().parent
-STUBBED = ("panetree", "infoline")
+STUBBED = ("panetree", "infoline", "panearea")
 MARK = re.compile(r"#\s*error:\s*([\w-]+)\s*$")
 REPORT = re.compile(r"^[^:]+:(\d+): error: .*\[([\w-]+)\]$")
 

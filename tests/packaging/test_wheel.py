@@ -4,7 +4,7 @@ The wheel comes from ORVEX_WHEEL when that is set (`.ci/run` builds it once
 per run with `./dev wheel`), else from `./dev wheel` into a temporary folder.
 It is installed into a fresh venv whose PATH holds nothing but the venv
 and a shell, so no compiler and no CMake can be reached, and the real-binding
-tests (tests/real) run there against it, under this process's MELKO_QT_API.
+tests (tests/real, tests/panearea) run there against it, under this process's MELKO_QT_API.
 """
 
 import os
@@ -21,6 +21,7 @@ ROOT = Path(__file__).resolve().parents[2]
 TAG = re.compile(r"-cp311-cp311-(manylinux_2_\d+_x86_64)\.whl$")
 BUILD_TOOLS = ("cc", "c++", "gcc", "g++", "clang", "clang++", "cmake", "ninja", "make")
 BINDING_PACKAGE = {"pyside6": "PySide6-Essentials", "pyqt6": "PyQt6"}
+API_NAMES = {"pyside6": "PySide6", "pyqt6": "PyQt6"}
 
 
 @pytest.fixture(scope="session")
@@ -52,6 +53,8 @@ def test_wheel_is_manylinux_and_holds_the_package(wheel):
         "Orvex_Window/__init__.py",
         "Orvex_Window/infoline.pyi",
         "Orvex_Window/infoline.so",
+        "Orvex_Window/panearea.pyi",
+        "Orvex_Window/panearea.so",
         "Orvex_Window/panetree.pyi",
         "Orvex_Window/panetree.so",
         "Orvex_Window/py.typed",
@@ -96,16 +99,19 @@ def test_fresh_venv_without_compiler_runs_the_real_binding_tests(wheel, tmp_path
     pip("--no-deps", "--only-binary", ":all:", str(ROOT / "host"))
 
     found = subprocess.run(
-        [str(python), "-P", "-c", "import Orvex_Window.panetree as p, Orvex_Window.infoline as i; print(p.__file__, i.__file__)"],
+        [str(python), "-P", "-c", "import Orvex_Window.panetree as p, Orvex_Window.infoline as i, "
+         "Orvex_Window.panearea as a; print(p.__file__, i.__file__, a.__file__)"],
         env=env, cwd=tmp_path, capture_output=True, text=True, check=True,
     )
     site = str(venv / "lib" / "python3.11" / "site-packages" / "Orvex_Window")
     assert all(path.startswith(site) for path in found.stdout.split()), found.stdout
 
-    tests = subprocess.run(
-        [str(python), "-P", "-m", "pytest", "-p", "no:cacheprovider", str(ROOT / "tests" / "real")],
-        env=env, cwd=tmp_path, capture_output=True, text=True, timeout=1200,
-    )
-    assert tests.returncode == 0, tests.stdout[-6000:] + tests.stderr[-3000:]
-    assert re.search(r"\d+ passed", tests.stdout)
-    assert f"Melko binding: {Melko.QT_API}" in tests.stdout
+    for folder in ("real", "panearea"):  # one process each: a module body runs once per process
+        tests = subprocess.run(
+            [str(python), "-P", "-m", "pytest", "-p", "no:cacheprovider", str(ROOT / "tests" / folder)],
+            env=env, cwd=tmp_path, capture_output=True, text=True, timeout=1200,
+        )
+        assert tests.returncode == 0, tests.stdout[-6000:] + tests.stderr[-3000:]
+        assert re.search(r"\d+ passed", tests.stdout)
+        # pytest-qt's header names the binding it runs on: the one Melko chose.
+        assert re.search(rf"^{API_NAMES[Melko.QT_API]} \d", tests.stdout, re.MULTILINE), tests.stdout[:2000]

@@ -12,13 +12,11 @@ import traceback
 from pathlib import Path
 
 import pytest
-import shiboken6
-from PySide6.QtCore import QEvent
-from PySide6.QtWidgets import QApplication
 from conftest import pane
 
 import Orvex_Window.panearea as module
-from Melko import QWidget
+import Melko
+from Melko import QEvent, QtWidgets, QWidget
 from Orvex_Window.panearea import PaneArea
 from Orvex_Window.panetree import PaneTree
 from support.processes import describe, run_python
@@ -123,9 +121,9 @@ def growth(fn, calls=40, rounds=5, warmup=150):
     # binding's caches take a hundred calls or so to fill: the warm-up.
     def step():
         fn()
-        QApplication.processEvents()
+        QtWidgets.QApplication.processEvents()
         # processEvents alone leaves deferred deletions for the event loop
-        QApplication.sendPostedEvents(None, QEvent.Type.DeferredDelete)
+        QtWidgets.QApplication.sendPostedEvents(None, QEvent.Type.DeferredDelete)
 
     for f in itertools.repeat(step, warmup):
         f()
@@ -158,7 +156,7 @@ def operations():
     area.setMaximized(None)
     area.take(c)
     area.restoreState(json.loads(json.dumps(state)), factory=pane)
-    shiboken6.delete(area)
+    Melko.delete(area)
 
 
 def refusals():
@@ -175,13 +173,13 @@ def refusals():
             call()
         except (ValueError, TypeError):
             pass
-    shiboken6.delete(area)
+    Melko.delete(area)
 
 
 GROWTH = """
 import sys
-from PySide6.QtWidgets import QApplication
-app = QApplication([])
+from Melko import QtWidgets
+app = QtWidgets.QApplication([])
 sys.path.insert(0, sys.argv[2])
 import test_module
 print(test_module.growth(getattr(test_module, sys.argv[1])))

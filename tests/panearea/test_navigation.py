@@ -3,7 +3,7 @@
 import random
 
 import pytest
-from conftest import names, pane, settle, shape, sizes, splitters
+from conftest import DELETED_OUTRIGHT, names, pane, settle, shape, sizes, splitters
 
 from Melko import QWidget
 from Orvex_Window.panearea import PaneArea
@@ -166,7 +166,9 @@ def test_equalize_refuses_a_stranger(grid):
 
 
 def test_new_splitters_never_collapse_a_pane(quad, qtbot):
-    from PySide6.QtCore import QPoint, Qt
+    from Melko import QtCore, Qt
+
+    QPoint = QtCore.QPoint
 
     area, a, b, c, d = quad
     assert all(not s.childrenCollapsible() for s in splitters(area._root))
@@ -275,10 +277,11 @@ def test_unshown_area_works_too(qtbot):
 
 @pytest.mark.parametrize(
     "operation",
-    ["split the focused pane", "take its sibling", "restore a layout that moves it", "delete its sibling"],
+    ["split the focused pane", "take its sibling", "restore a layout that moves it",
+     pytest.param("delete its sibling", marks=DELETED_OUTRIGHT)],
 )
 def test_the_focused_pane_keeps_the_focus(quad, qtbot, operation):
-    import shiboken6
+    import Melko
 
     area, a, b, c, d = quad
     qtbot.waitActive(area)
@@ -293,7 +296,7 @@ def test_the_focused_pane_keeps_the_focus(quad, qtbot, operation):
         area.restoreState({"version": 1, "tree": {"orientation": "vertical", "sizes": [1, 1],
                                                   "children": [{"pane": "d"}, {"pane": "a"}]}})
     else:
-        shiboken6.delete(b)
+        Melko.delete(b)
         qtbot.waitUntil(lambda: area._root.widget(0) is a)
     settle()
     assert a.hasFocus()

@@ -4,12 +4,10 @@ operations, and panes that the application deletes."""
 import gc
 
 import pytest
-import shiboken6
-from conftest import Signals, names, pane, settle, shape, sizes, splitters
-from PySide6.QtCore import QEvent, Qt
-from PySide6.QtWidgets import QApplication
+from conftest import DELETED_OUTRIGHT, deleted_outright, Signals, names, pane, settle, shape, sizes, splitters
 
-from Melko import QSplitter, Signal
+import Melko
+from Melko import QEvent, QSplitter, Qt, QtWidgets, Signal
 from Orvex_Window.panearea import PaneArea
 
 
@@ -129,7 +127,7 @@ def test_a_subclass_sees_every_operation(make_area):
     signals.clear()
     x = area.panes()[1]
     x.deleteLater()
-    QApplication.sendPostedEvents(None, QEvent.Type.DeferredDelete.value)
+    QtWidgets.QApplication.sendPostedEvents(None, QEvent.Type.DeferredDelete.value)
     assert area.seen == [("take", "x")]
     assert signals.named() == [("removed", "x"), ("layout",)]
 
@@ -169,7 +167,7 @@ def close_deleting(widget):
 DELETIONS = {
     "deleteLater": lambda w: w.deleteLater(),
     "close with WA_DeleteOnClose": close_deleting,
-    "deleted outright": shiboken6.delete,
+    "deleted outright": Melko.delete,
 }
 
 
@@ -177,7 +175,9 @@ def one_child_splitters(area):
     return [s for s in splitters(area._root) if s.count() < 2]
 
 
-@pytest.mark.parametrize("how", DELETIONS)
+@pytest.mark.parametrize(
+    "how", [pytest.param(how, marks=DELETED_OUTRIGHT if how == "deleted outright" else []) for how in DELETIONS]
+)
 @pytest.mark.parametrize("which", ["b", "c"])
 def test_a_deleted_pane_leaves_no_hole(quad, qtbot, how, which):
     area, a, b, c, d = quad
@@ -188,11 +188,11 @@ def test_a_deleted_pane_leaves_no_hole(quad, qtbot, how, which):
     signals = Signals(area)
 
     DELETIONS[how](victim)
-    QApplication.sendPostedEvents(None, QEvent.Type.DeferredDelete.value)
+    QtWidgets.QApplication.sendPostedEvents(None, QEvent.Type.DeferredDelete.value)
     qtbot.waitUntil(lambda: not one_child_splitters(area) and len(area.panes()) == 3)
     settle()
 
-    assert not shiboken6.isValid(victim)
+    assert not Melko.isValid(victim)
     assert area._root.widget(place[0]) is sibling and sibling.isVisible()
     assert area._root.sizes() == place[1]  # the sibling took its splitter's space
     assert area.panes() == [p for p in (a, b, c, d) if p is not victim]
@@ -204,19 +204,21 @@ def test_a_deleted_pane_leaves_no_hole(quad, qtbot, how, which):
     assert len(area.panes()) == 4
 
 
+@deleted_outright
 def test_a_deleted_pane_in_the_root_splitter(make_area, qtbot):
     a, b = pane("a"), pane("b")
     area = make_area(a)
     area.splitRight(a, b)
-    shiboken6.delete(b)
+    Melko.delete(b)
     qtbot.waitUntil(lambda: area._root is a)
     assert area.layout().itemAt(0).widget() is a and a.isVisible()
 
 
+@deleted_outright
 def test_a_deleted_pane_while_another_is_maximised(quad, qtbot):
     area, a, b, c, d = quad
     area.setMaximized(c)
-    shiboken6.delete(a)  # hidden by the maximised pane, and now gone
+    Melko.delete(a)  # hidden by the maximised pane, and now gone
     qtbot.waitUntil(lambda: len(area.panes()) == 3 and not one_child_splitters(area))
     assert area.maximizedPane() is None
     assert all(p.isVisible() for p in area.panes())
@@ -228,14 +230,14 @@ def test_a_pane_taken_out_then_deleted_is_not_the_area_s_business(quad):
     signals = Signals(area)
     before = shape(area._root)
     c.deleteLater()
-    QApplication.sendPostedEvents(None, QEvent.Type.DeferredDelete.value)
+    QtWidgets.QApplication.sendPostedEvents(None, QEvent.Type.DeferredDelete.value)
     settle()
     assert shape(area._root) == before and signals.events == []
 
 
 @pytest.mark.parametrize("how", ["deleteLater", "deleted outright", "closed window"])
 def test_deleting_the_area_with_its_panes(qtbot, how):
-    from PySide6.QtWidgets import QMainWindow
+    QMainWindow = QtWidgets.QMainWindow
 
     window = QMainWindow()
     a, b, c = pane("a"), pane("b"), pane("c")
@@ -248,18 +250,19 @@ def test_deleting_the_area_with_its_panes(qtbot, how):
     if how == "deleteLater":
         area.deleteLater()
     elif how == "deleted outright":
-        shiboken6.delete(area)
+        Melko.delete(area)
     else:
         window.setAttribute(Qt.WidgetAttribute.WA_DeleteOnClose)
         window.close()
-    QApplication.sendPostedEvents(None, QEvent.Type.DeferredDelete.value)
+    QtWidgets.QApplication.sendPostedEvents(None, QEvent.Type.DeferredDelete.value)
     settle()
     gc.collect()
-    assert not any(shiboken6.isValid(w) for w in (area, a, b, c))
+    assert not any(Melko.isValid(w) for w in (area, a, b, c))
     if how != "closed window":
         window.close()
 
 
+@deleted_outright
 def test_sizes_kept_by_the_collapse_of_a_nested_splitter(make_area, qtbot):
     a, b, c = pane("a"), pane("b"), pane("c")
     area = make_area(a, size=(900, 600))
@@ -269,7 +272,7 @@ def test_sizes_kept_by_the_collapse_of_a_nested_splitter(make_area, qtbot):
     area._root.setSizes([300, 596])
     settle()
     before = area._root.sizes()
-    shiboken6.delete(c)
+    Melko.delete(c)
     qtbot.waitUntil(lambda: area._root.widget(1) is b)
     settle()
     assert area._root.sizes() == before

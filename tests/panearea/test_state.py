@@ -5,7 +5,7 @@ import json
 import random
 
 import pytest
-import shiboken6
+import Melko
 from conftest import (
     Signals,
     assert_sizes_close,
@@ -55,7 +55,7 @@ def test_round_trip_through_json(make_area, seed):
     made = []
     out = target.restoreState(json.loads(text), factory=lambda key: made.append(key) or pane(key))
     settle()
-    assert out == [seed_pane] and seed_pane.parent() is None and shiboken6.isValid(seed_pane)
+    assert out == [seed_pane] and seed_pane.parent() is None and Melko.isValid(seed_pane)
     assert sorted(made) == sorted(names(source.panes()))
     assert shape(target._root) == shape(source._root)
     assert_sizes_close(sizes(target._root), sizes(source._root))
@@ -298,7 +298,7 @@ def test_restore_into_an_area_with_other_panes(abc):
     settle()
     assert out == [a, b]
     for taken in out:
-        assert shiboken6.isValid(taken) and taken.parent() is None and not taken.isVisible()
+        assert Melko.isValid(taken) and taken.parent() is None and not taken.isVisible()
     assert shape(area._root) == ("V", ["x", ("H", ["c", "y"])])
     assert area.panes() == [made["x"], c, made["y"]]
     assert all(p.isVisible() for p in area.panes())

@@ -1,0 +1,107 @@
+"""A pane tree that knows its panes: lists, navigates, saves, restores, evens
+out and maximises them, and announces every change.
+
+``PaneArea`` is a ``PaneTree`` (``Orvex_Window.panetree``): the same splits
+and ``take``, and the same rule that a widget it was given is never
+destroyed by it. The Qt classes come from the host's binding ``Melko``.
+"""
+
+from typing import Any, Callable, ClassVar, Literal
+
+from Melko import QEvent, QtCore, QTimerEvent, QWidget, Signal
+from Orvex_Window.panetree import PaneTree
+
+__test__: dict[str, object]
+
+class PaneArea(PaneTree):
+    """A PaneTree that knows its panes.
+
+    It lists them, finds the neighbour of a pane on screen, saves the layout
+    as plain data and restores it, evens out sizes and maximises one pane.
+    Every operation announces itself once it has completed, through the
+    signals ``paneAdded(QWidget)``, ``paneRemoved(QWidget)`` and
+    ``layoutChanged()``. Its splitters never let a pane be dragged to zero
+    size, and a pane that the application deletes leaves no hole behind.
+
+    Example::
+
+        area = PaneArea(editor)
+        area.paneAdded.connect(onAdded)
+        area.splitRight(editor, preview)
+        right = area.neighbour(editor, "right")    # preview
+        state = area.saveState()                   # plain data, e.g. for json.dump
+        area.restoreState(state, factory=makePane)
+    """
+
+    paneAdded: ClassVar[Signal]
+    """Emitted with each pane that an operation put into the area."""
+    paneRemoved: ClassVar[Signal]
+    """Emitted with each pane that left the area; with None for a pane whose
+    C++ object was deleted before the area heard of it."""
+    layoutChanged: ClassVar[Signal]
+    """Emitted once after every operation that changed the layout."""
+
+    def __init__(self, root: QWidget) -> None:
+        """Build the area around its first pane ``root``.
+
+        :raises TypeError: ``root`` is not a ``QWidget``.
+        """
+    def panes(self) -> list[QWidget]:
+        """The panes (the leaves of the tree) in depth-first order.
+
+        Left to right and top to bottom within each splitter.
+        """
+    def neighbour(self, pane: QWidget, direction: Literal["left", "right", "up", "down"]) -> QWidget | None:
+        """The pane beside ``pane`` towards ``direction``, or None at the edge.
+
+        Of the visible panes on that side, the nearest; of those, the one
+        whose span overlaps the pane's most (geometry in the area's
+        coordinates).
+        """
+    def saveState(self, key: Callable[[QWidget], str] | None = None) -> dict[str, Any]:
+        """The layout as plain data.
+
+        ``{"version": 1, "tree": node}``, where a pane is
+        ``{"pane": key(pane)}`` and a splitter ``{"orientation": "horizontal"
+        | "vertical", "sizes": [int, ...], "children": [node, ...]}``.
+        ``key`` defaults to the pane's ``objectName()``; keys must be unique
+        and not empty.
+        """
+    def restoreState(
+        self,
+        state: dict[str, Any],
+        factory: Callable[[str], QWidget] | None = None,
+        key: Callable[[QWidget], str] | None = None,
+    ) -> list[QWidget]:
+        """Rebuild the layout that ``saveState`` answered.
+
+        The whole state is checked first: a bad one raises ValueError
+        naming the bad node, and nothing changes. The area's panes are
+        re-used by key, and the missing ones are made with ``factory(key)``,
+        also before anything changes. Answers the panes that it took out.
+        """
+    def equalize(self, pane: QWidget | None = None) -> None:
+        """Even out the sizes in every splitter, or only in those on the path
+        from the root to ``pane``."""
+    def setMaximized(self, pane: QWidget | None) -> None:
+        """Let ``pane`` fill the area, the other panes hidden with their sizes
+        kept; None shows them again.
+
+        Any split, take or restore first shows them again.
+        """
+    def maximizedPane(self) -> QWidget | None:
+        """The maximised pane, or None."""
+    def take(self, target: QWidget) -> None:
+        """Remove a widget and simplify layout.
+
+        As ``PaneTree.take``, then ``paneRemoved`` and ``layoutChanged``
+        announce it.
+        """
+    def eventFilter(self, watched: QtCore.QObject, event: QEvent) -> bool:
+        """Take out a pane that is about to be deleted, and close the hole
+        that a pane deleted outright leaves; every other event goes on to
+        the base class."""
+    def timerEvent(self, event: QTimerEvent) -> None:
+        """Close, on the next turn of the event loop, the hole that a pane
+        deleted outright left (its splitter still counted it while it was
+        being destroyed)."""
