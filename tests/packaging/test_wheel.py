@@ -93,8 +93,9 @@ def test_fresh_venv_without_compiler_runs_the_real_binding_tests(wheel, tmp_path
         )
         assert result.returncode == 0, result.stdout + result.stderr
 
-    # Binary packages only: a source build would need the tools it cannot reach.
-    pip("--only-binary", ":all:", str(wheel), BINDING_PACKAGE[Melko.QT_API], "pytest", "pytest-qt", "hypothesis")
+    # Binary packages only: a source build would need the tools it cannot
+    # reach. The wheel's "test" extra brings the test tools (and PySide6).
+    pip("--only-binary", ":all:", f"{wheel}[test]", BINDING_PACKAGE[Melko.QT_API])
     # The host stand-ins are pure Python: building them needs setuptools alone.
     pip("--no-deps", "--only-binary", ":all:", str(ROOT / "host"))
 

@@ -9,7 +9,7 @@ import os
 os.environ.setdefault("QT_QPA_PLATFORM", "offscreen")
 
 import pytest  # noqa: E402
-# Melko before pytest-qt picks its binding: it takes the one Melko loaded.
+
 import Melko  # noqa: E402
 from Melko import QSplitter, Qt, QtWidgets  # noqa: E402
 from Orvex_Window.panearea import PaneArea  # noqa: E402
