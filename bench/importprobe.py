@@ -32,7 +32,8 @@ def pyc_path(pyc_dir, name):
     return os.path.join(pyc_dir, name + ".pyc")
 
 
-def sample(binding, pure_first, pyc_dir):
+def prepare(binding):
+    """Imports the binding and everything the widget modules import."""
     if binding == "fake":
         from bench import fakebinding
         fakebinding.install()
@@ -47,28 +48,35 @@ def sample(binding, pure_first, pyc_dir):
     import Orvex_Window  # noqa: F401
     import bench.pure  # noqa: F401
 
+
+def import_module(name, pyc_dir, clock=time.perf_counter_ns):
+    """Imports one widget module; answers (t0, t1, t2): start, loaded, body run."""
+    spec = importlib.util.find_spec(name)
+    if name in COMPILED:
+        t0 = clock()
+        module = importlib.util.module_from_spec(spec)  # dlopen, PyInit, create slot
+        t1 = clock()
+        sys.modules[name] = module
+        spec.loader.exec_module(module)  # exec slot: the module body
+        t2 = clock()
+    else:
+        t0 = clock()
+        module = importlib.util.module_from_spec(spec)
+        with open(pyc_path(pyc_dir, name), "rb") as f:
+            code = marshal.loads(f.read()[16:])  # past the .pyc header
+        t1 = clock()
+        sys.modules[name] = module
+        exec(code, module.__dict__)
+        t2 = clock()
+    return t0, t1, t2
+
+
+def sample(binding, pure_first, pyc_dir):
+    prepare(binding)
     order = list(PURE + COMPILED) if pure_first else list(COMPILED + PURE)
-    specs = {name: importlib.util.find_spec(name) for name in order}
     out = {}
-    clock = time.perf_counter_ns
     for name in order:
-        spec = specs[name]
-        if name in COMPILED:
-            t0 = clock()
-            module = importlib.util.module_from_spec(spec)  # dlopen, PyInit, create slot
-            t1 = clock()
-            sys.modules[name] = module
-            spec.loader.exec_module(module)  # exec slot: the module body
-            t2 = clock()
-        else:
-            t0 = clock()
-            module = importlib.util.module_from_spec(spec)
-            with open(pyc_path(pyc_dir, name), "rb") as f:
-                code = marshal.loads(f.read()[16:])  # past the .pyc header
-            t1 = clock()
-            sys.modules[name] = module
-            exec(code, module.__dict__)
-            t2 = clock()
+        t0, t1, t2 = import_module(name, pyc_dir)
         out[name] = {"load": t1 - t0, "body": t2 - t1}
     return out
 

@@ -27,8 +27,9 @@ import tempfile
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 DEFAULT_OPS = ("noop", "find_leaf", "keywords", "refresh", "set_int", "set_float", "defaults", "count_error",
-               "lookup", "pair")
-ITERATIONS = {"lookup": 200, "pair": 100, "split": 2000, "take": 2000, "tick": 500, "count_error": 20000}
+               "lookup", "pair", "import_panetree", "import_infoline")
+ITERATIONS = {"lookup": 200, "pair": 100, "split": 2000, "take": 2000, "tick": 500, "count_error": 20000,
+              "import_panetree": 1, "import_infoline": 1}
 
 
 def unstripped_build():
@@ -106,6 +107,9 @@ def main(argv):
     parser.add_argument("--profile", action="store_true", help="per-function breakdown of one operation")
     parser.add_argument("--impl", default="compiled", choices=("compiled", "pure"))
     args = parser.parse_args(argv)
+    if any(op.startswith("import_") for op in args.ops):
+        from bench.runner import compile_pure
+        compile_pure(os.path.join(ROOT, "build", "bench-pyc"))
     if args.profile:
         for op in args.ops:
             profile(args.binding, args.impl, op, args.size)

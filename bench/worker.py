@@ -202,6 +202,9 @@ class TreeCase:
         self.tree = panetree.PaneTree(build_tree(Melko, n))
         self.target = last_leaf(Melko, self.tree._root)
         self.sibling = Melko.QWidget()
+        # One splitter for every redone split: the take that is timed, and
+        # its replay, meet the same objects every time.
+        self._splitter = Melko.QSplitter(Melko.Qt.Orientation.Horizontal)
         self.clock_ns = clock_ns
         self.depth = depth_of(Melko, self.tree._root)
         self.parent, self.index = self._locate(self.tree._root)
@@ -244,11 +247,10 @@ class TreeCase:
 
     def _unsplit(self):
         """Undoes splitRight(target, sibling) with binding calls only."""
+        splitter = self.target.parentWidget()
         if self.parent is None:
-            splitter = self.tree._root
             self._set_root(self.target)
         else:
-            splitter = self.parent.widget(self.index)
             self.parent.insertWidget(self.index, self.target)
         self.sibling.setParent(None)
         splitter.setParent(None)
@@ -256,7 +258,7 @@ class TreeCase:
     def _resplit(self):
         """Does what splitRight(target, sibling) does to the tree, with
         binding calls only (sizes aside)."""
-        splitter = self.Melko.QSplitter(self.Melko.Qt.Orientation.Horizontal)
+        splitter = self._splitter
         if self.parent is None:
             splitter.addWidget(self.target)
             splitter.addWidget(self.sibling)
@@ -265,39 +267,56 @@ class TreeCase:
             self.parent.insertWidget(self.index, splitter)
             splitter.addWidget(self.target)
             splitter.addWidget(self.sibling)
-        self._dissolved = splitter
 
     def _tidy(self):
         """After take: a dissolved root splitter stays a child of the
-        PaneTree; detach it so that samples do not pile them up."""
+        PaneTree; detach it so that samples do not pile them up. (A replayed
+        take makes the calls of a take but sets no _root: set it here.)"""
         if self.parent is None:
-            self._dissolved.setParent(None)
-        self._dissolved = None
+            self._splitter.setParent(None)
+            self.tree._root = self.target
 
-    def split(self, m):
+    def split(self, m, run=None):
         split, target, sibling, undo = self.tree.splitRight, self.target, self.sibling, self._unsplit
         total = 0
         for _ in range(m):
-            t0 = perf_ns()
-            split(target, sibling)
-            t1 = perf_ns()
+            if run is None:
+                t0 = perf_ns()
+                split(target, sibling)
+                t1 = perf_ns()
+            else:
+                t0 = perf_ns()
+                run()
+                t1 = perf_ns()
             total += t1 - t0
             undo()
         return total / m - self.clock_ns
 
-    def take(self, m):
+    def take(self, m, run=None):
         take, sibling, redo, tidy = self.tree.take, self.sibling, self._resplit, self._tidy
         total = 0
         for _ in range(m):
             redo()
-            t0 = perf_ns()
-            take(sibling)
-            t1 = perf_ns()
+            if run is None:
+                t0 = perf_ns()
+                take(sibling)
+                t1 = perf_ns()
+            else:
+                t0 = perf_ns()
+                run()
+                t1 = perf_ns()
             total += t1 - t0
             tidy()
         return total / m - self.clock_ns
 
-    def lookup(self, m):
+    def lookup(self, m, run=None):
+        if run is not None:
+            rng = range(m)
+            t0 = perf_ns()
+            for _ in rng:
+                run()
+            t1 = perf_ns()
+            return (t1 - t0) / m
         find, root, target = self.tree._findParentSplitter, self.tree._root, self.target
         rng = range(m)
         t0 = perf_ns()
@@ -306,22 +325,98 @@ class TreeCase:
         t1 = perf_ns()
         return (t1 - t0) / m
 
+    # -- the binding calls of each operation ---------------------------------
+
+    def objects(self):
+        """Every widget and layout that an operation can meet."""
+        found = [self.tree, self.tree.layout(), self.sibling, self._splitter]
+        stack = [self.tree._root]
+        while stack:
+            node = stack.pop()
+            found.append(node)
+            if isinstance(node, self.Melko.QSplitter):
+                stack.extend(node.widget(i) for i in range(node.count()))
+        return found
+
+    def record(self, op):
+        """The binding calls that one `op` makes; the tree is left as before."""
+        from bench import recording
+        tree, target, sibling = self.tree, self.target, self.sibling
+        if op == "split":
+            calls = recording.record(self.Melko, self.objects(), lambda: tree.splitRight(target, sibling))
+            self._unsplit()
+        elif op == "take":
+            self._resplit()
+            calls = recording.record(self.Melko, self.objects(), lambda: tree.take(sibling))
+            self._tidy()
+        else:
+            root = tree._root
+            calls = recording.record(self.Melko, self.objects(), lambda: tree._findParentSplitter(root, target))
+        return calls
+
+    def replay(self, op):
+        """The floor of `op`: its recorded binding calls, made again with
+        nothing in between (to be passed as `run` to split, take or lookup).
+        Checked once: a replay makes the very calls it was made from."""
+        from bench import recording
+        calls = self.record(op)
+        replay = recording.Replay(self.Melko, calls)
+        before = shape(self.Melko, self.tree._root)
+        if op == "take":
+            self._resplit()
+        again = recording.record(self.Melko, self.objects(), replay)
+        if op == "split":
+            self._unsplit()
+        elif op == "take":
+            self._tidy()
+        problem = recording.difference(recording.normalised(calls), recording.normalised(again))
+        if problem or shape(self.Melko, self.tree._root) != before:
+            raise AssertionError("the replay of %s differs from the operation: %s" % (op, problem or "tree"))
+        return replay
+
 
 OPS = ("split", "take", "lookup")
+FLOOR_SIZES = (10, 100, 1000)
 
 
-def run_trees(Melko, modules, repeat, target_s, sizes, app=None):
+def check_same_calls(cases, sizes):
+    """The compiled and the pure module make the same binding calls, in the
+    same order, for every operation at every size: their times compare the
+    same work."""
+    from bench import recording
+    for n in sizes:
+        for op in OPS:
+            calls = {impl: recording.normalised(cases[n][impl].record(op)) for impl in IMPLS}
+            problem = recording.difference(calls["compiled"], calls["pure"])
+            if problem:
+                raise AssertionError("%s at %d panes: compiled and pure make different binding calls: %s" % (
+                    op, n, problem))
+            log("calls: %-6s n=%-5d %d binding calls, the same in both modules" % (op, n, len(calls["compiled"])))
+
+
+def run_trees(Melko, modules, repeat, target_s, sizes, app=None, floor_sizes=()):
     """Times every operation at every size. All trees are built first, and
     the samples are taken in rounds over sizes and implementations (the
     order of the two alternating from round to round), so that a change in
     the machine's load during the run touches every size alike and does not
-    bend the growth curves."""
+    bend the growth curves. With floor_sizes, the replayed binding calls of
+    the compiled module's operation are timed as a third implementation,
+    "floor", at those sizes."""
     clock = clock_overhead_ns()
-    results = {op: {impl: {} for impl in IMPLS} for op in OPS}
     cases = {n: {impl: TreeCase(Melko, modules[impl][0], n, clock) for impl in IMPLS} for n in sizes}
+    check_same_calls(cases, sizes)
+    floor_sizes = [n for n in floor_sizes if n in sizes]
+    impls = IMPLS + (("floor",) if floor_sizes else ())
+    results = {op: {impl: {} for impl in impls} for op in OPS}
+    calls = {op: {} for op in OPS}
     depths = {n: cases[n]["compiled"].depth for n in sizes}
     for op in OPS:
         samplers = {(n, impl): getattr(cases[n][impl], op) for n in sizes for impl in IMPLS}
+        for n in floor_sizes:
+            case = cases[n]["compiled"]
+            replay = case.replay(op)
+            calls[op][n] = replay.calls
+            samplers[n, "floor"] = (lambda m, case=case, replay=replay: getattr(case, op)(m, replay))
         counts = {}
         for n in sizes:
             # Enough operations per sample to last about target_s.
@@ -332,23 +427,26 @@ def run_trees(Melko, modules, repeat, target_s, sizes, app=None):
         gc.disable()
         try:
             for round_ in range(repeat):
-                order = IMPLS if round_ % 2 == 0 else IMPLS[::-1]
+                order = impls if round_ % 2 == 0 else impls[::-1]
                 for n in sizes:
                     for impl in order:
-                        samples[n, impl].append(samplers[n, impl](counts[n]))
+                        if (n, impl) in samplers:
+                            samples[n, impl].append(samplers[n, impl](counts[n]))
                 if app is not None:
                     # What an event loop would have done between operations.
                     app.sendPostedEvents()
         finally:
             gc.enable()
+        for (n, impl), values in samples.items():
+            results[op][impl][n] = median(values)
         for n in sizes:
-            for impl in IMPLS:
-                results[op][impl][n] = median(samples[n, impl])
-            log("trees: %-6s n=%-5d compiled %10.0f ns  pure %10.0f ns  (x%d per sample)" % (
-                op, n, results[op]["compiled"][n], results[op]["pure"][n], counts[n]))
+            log("trees: %-6s n=%-5d compiled %10.0f ns  pure %10.0f ns%s  (x%d per sample)" % (
+                op, n, results[op]["compiled"][n], results[op]["pure"][n],
+                "  floor %10.0f ns" % results[op]["floor"][n] if n in results[op].get("floor", {}) else "",
+                counts[n]))
     del cases
     gc.collect()
-    return {"ops": results, "depths": depths, "clock_ns": clock}
+    return {"ops": results, "depths": depths, "clock_ns": clock, "floor_calls": calls}
 
 
 # --- saved layouts ---------------------------------------------------------------
@@ -424,7 +522,8 @@ def main(argv=None):
     sizes = (1, 10, 100) if quick else SIZES
     out = {"binding": kind}
     out["calls"] = run_calls(Melko, modules, kind, repeat_calls, 0.004 if quick else 0.02)
-    out["trees"] = run_trees(Melko, modules, repeat_trees, 0.002 if quick else 0.015, sizes, app)
+    out["trees"] = run_trees(Melko, modules, repeat_trees, 0.002 if quick else 0.015, sizes, app,
+                             FLOOR_SIZES if kind == "real" else ())
     out["states"] = run_states(Melko, 5 if quick else 11, 0.01 if quick else 0.05,
                                STATE_SIZES[:1] if quick else STATE_SIZES)
     json.dump(out, sys.stdout)

@@ -6,13 +6,17 @@ BINDING is fake or real, IMPL compiled or pure, OP one of
 find_leaf, refresh, set_int, set_float, keywords, defaults, count_error,
 tick, noop (the floor), lookup, pair (a split and the take that undoes it),
 split and take (each also runs the other, untimed, to restore the tree;
-the time printed is that of the named operation only). Everything is set up first; then the
+the time printed is that of the named operation only), import_panetree and
+import_infoline (the first import of the module, with the binding and
+everything else it imports already imported; K is 0 or 1; the pure module's
+bytecode comes from build/bench-pyc, as for the import probes). Everything is set up first; then the
 operation runs K times and nothing else happens, so that under
 ``perf stat`` or ``valgrind --tool=callgrind`` the set-up is a constant that
 a run with ``--iterations 0`` measures. Prints the wall time per operation.
 """
 
 import argparse
+import gc
 import sys
 import time
 
@@ -25,6 +29,9 @@ def main(argv):
     parser.add_argument("--size", type=int, default=100)
     parser.add_argument("--iterations", type=int, default=100000)
     args = parser.parse_args(argv)
+
+    if args.op.startswith("import_"):
+        return import_once(args)
 
     from bench import worker
     worker.WORKER_KIND = args.binding
@@ -81,3 +88,26 @@ def main(argv):
     # the same work apart from the loop.
     print("%s %s %s: %.1f ns per operation" % (args.binding, args.impl, args.op, per_op))
     del app
+
+
+def import_once(args):
+    """Imports one widget module (or, with 0 iterations, only what it needs)."""
+    import os
+
+    from bench import importprobe
+    importprobe.prepare(args.binding)
+    name = ("Orvex_Window." if args.impl == "compiled" else "bench.pure.") + args.op[len("import_"):]
+    modules_dir = os.environ.get("BENCH_ORVEX_MODULES")
+    if modules_dir:
+        import Orvex_Window
+        Orvex_Window.__path__.insert(0, os.path.abspath(modules_dir))
+    pyc_dir = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "build", "bench-pyc")
+    # Both runs start the import with no garbage pending, and neither pays
+    # for finalising what the other did not import.
+    gc.collect()
+    t0 = time.perf_counter()
+    if args.iterations:
+        importprobe.import_module(name, pyc_dir)
+    elapsed = time.perf_counter() - t0
+    print("%s %s %s: %.1f ns" % (args.binding, args.impl, args.op, elapsed * 1e9), flush=True)
+    os._exit(0)

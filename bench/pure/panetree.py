@@ -17,8 +17,8 @@ class PaneTree(QWidget):
     """
 
     def __init__(self, root: "QWidget"):
-        if not isinstance(root, QWidget):
-            raise TypeError("Root must be `QWidget`")
+        if not isinstance(root, QWidget) or root is self:
+            raise TypeError("Root must be `QWidget`") if root is not self else ValueError(_ROOT_CYCLE)
         super().__init__()
         # The layout is built around the root directly, without _refresh.
         self._root = root
@@ -42,54 +42,54 @@ class PaneTree(QWidget):
 
     def take(self, target: "QWidget"):
         """Remove a widget and simplify layout."""
-        if target is self._root:
-            return  # the root is never taken out
+        if target is self._root: return  # the root is never taken out
 
+        # Where the target stands; a widget outside the tree is left alone.
         parentSplitter, index = self._findParentSplitter(self._root, target)
-        if parentSplitter is None:
-            return  # not in this tree
+        if parentSplitter is None: return
 
-        # Splitters of this tree hold two children; the other one is the sibling.
+        # The splitter's other child is the sibling (None when the target
+        # stood alone).
         sibIndex = 0 if index == 1 else 1
         sibling = parentSplitter.widget(sibIndex)
 
         # parentSplitter now holds the sibling alone (or nothing at all).
         target.setParent(None)
-
-        # Where does parentSplitter stand? (searched on the tree without target)
-        grandParent, gpIndex = self._findParentSplitter(self._root, parentSplitter)
-        if grandParent is None:
-            if sibling is not None: self._root = sibling
-        else:
-            if sibling is not None:
-                grandParent.insertWidget(gpIndex, sibling)
-            parentSplitter.setParent(None)
-
+        dissolve = not parentSplitter.count() > 1  # one that still holds several panes stays
+        # Where parentSplitter stands, searched on the tree without the target.
+        if dissolve: grandParent, gpIndex = self._findParentSplitter(self._root, parentSplitter)
+        rootDissolved = dissolve and grandParent is None
+        if rootDissolved and sibling is not None: self._root = sibling
+        moved = dissolve and not rootDissolved  # the sibling takes over the splitter's share of the space
+        if moved: gpSizes = grandParent.sizes()
+        if moved and sibling is not None: grandParent.insertWidget(gpIndex, sibling)
+        if moved: parentSplitter.setParent(None)
+        if moved: grandParent.setSizes(gpSizes)
         self._cleanupSplitters(self._root)
         self._refresh()
+        if rootDissolved and sibling is not None and not parentSplitter.count(): parentSplitter.setParent(None)
 
     # -- internals --------------------------------------------------------
-
     def _insertSplitter(self, orientation: "Qt.Orientation", target: "QWidget", sibling: "QWidget", before: "bool"):
-        if target is None or sibling is None or sibling is target or (isinstance(sibling, QWidget) and isinstance(target, QWidget) and _containsWidget(sibling, target)): raise TypeError("Target and sibling must not be None") if target is None or sibling is None else ValueError("Sibling must not be the target or contain it")
-        parentSplitter, index = self._findParentSplitter(root := self._root, target)
+        if target is None or sibling is None or not isinstance(target, QWidget) or not isinstance(sibling, QWidget) or sibling is target or _containsWidget(sibling, target): raise _paneRefusal(target, sibling)
+        before = bool(before); parentSplitter, index = self._findParentSplitter(root := self._root, target)  # the compiled module reduces `before` while binding the call
         if parentSplitter is None and target is not root: raise ValueError("Target is not in this PaneTree")
-        before = bool(before)  # the compiled module reduces `before` while binding the call
-        parentSizes = None
-        targetPixelSize = None
-        if parentSplitter is not None:  # measure before anything moves
-            parentSizes = parentSplitter.sizes()
-            if index is not None and index < len(parentSizes):
-                targetPixelSize = parentSizes[index]
-            else:
-                # No entry at the target's position: the average pane size.
-                s = sum(parentSizes) if parentSizes else 0
-                targetPixelSize = int(s / max(1, len(parentSizes))) if parentSizes else 100
+        sibParent, sibIndex = self._findParentSplitter(self._root, sibling) if isinstance(sibling.parentWidget(), QSplitter) else (None, None); newTarget = sibParent.widget(0 if sibIndex == 1 else 1) if sibParent is target and sibParent.count() == 2 else None
+        if sibParent is not None: self.take(sibling); target = target if newTarget is None else newTarget  # a pane of this tree moves
+        if sibParent is not None: parentSplitter, index = self._findParentSplitter(root := self._root, target); _mustHold(parentSplitter, target, root)
+        parentSizes = targetPixelSize = None
+        if parentSplitter is not None: parentSizes = parentSplitter.sizes()  # measure before anything moves
+        if parentSplitter is not None and index is not None and index < len(parentSizes):
+            targetPixelSize = parentSizes[index]
+        elif parentSplitter is not None:
+            # No entry at the target's position: the average pane size.
+            s = sum(parentSizes) if parentSizes else 0
+            targetPixelSize = int(s / max(1, len(parentSizes))) if parentSizes else 100
 
-        newSplitter = QSplitter(orientation)
+        newSplitter = QSplitter(orientation) if not isinstance(orientation, QWidget) else _raise(TypeError("Orientation must not be a widget"))
+        extent = ((target.height() if orientation == Qt.Orientation.Vertical else target.width()) - newSplitter.handleWidth()) if self.isVisible() else None; extent = extent if extent is None or extent > 1 else None
 
-        if parentSplitter is None:
-            # Splitting the root: the new splitter becomes the root.
+        if parentSplitter is None:  # splitting the root: the new splitter becomes the root
             if before:
                 newSplitter.addWidget(sibling)
                 newSplitter.addWidget(target)
@@ -97,9 +97,9 @@ class PaneTree(QWidget):
                 newSplitter.addWidget(target)
                 newSplitter.addWidget(sibling)
 
-            # Two equal halves; the target's pixel size plays no part here.
-
-            newSplitter.setSizes([1, 1])
+            # [1, 1] only while nothing is laid out.
+            sizes = _halves(extent) if extent is not None else [1, 1]
+            newSplitter.setSizes(sizes)
 
             self._root = newSplitter
             self._refresh()
@@ -122,11 +122,11 @@ class PaneTree(QWidget):
             newSplitter.addWidget(target)
             newSplitter.addWidget(sibling)
 
-        # Split the target's pixels one to one, the odd pixel to position 1.
-        if targetPixelSize is None:
-
+        # The target's pixels one to one, the odd pixel to position 1; once
+        # the tree is shown, its real extent along the new axis.
+        if extent is None and targetPixelSize is None:
             newSplitter.setSizes([1, 1])
-        else:
+        elif extent is None:
             half1 = targetPixelSize // 2
             half2 = targetPixelSize - half1
             # never hand Qt an empty pane
@@ -134,7 +134,7 @@ class PaneTree(QWidget):
                 half1 = 1
             if half2 <= 0:
                 half2 = 1
-            newSplitter.setSizes([half1, half2])
+        if extent is not None or targetPixelSize is not None: newSplitter.setSizes(_halves(extent) if extent is not None else [half1, half2])
 
         # The parent keeps exactly the division it had before the split.
         if parentSizes is not None and index < len(parentSizes):
@@ -175,12 +175,12 @@ class PaneTree(QWidget):
         # children as they stand once everything below is clean
         children = [node.widget(i) for i in range(node.count()) if node.widget(i) is not None]
         if len(children) != 1: return
-        only = children[0]
+        if (only := children[0]) is None: return  # a second answer of None: nothing to promote
         parent, idx = self._findParentSplitter(self._root, node)
         if parent is None:
             self._root = only
-        else:
-            parent.insertWidget(idx, only)
+            only.setParent(self)  # out of the splitter before it is let go
+        else: parent.insertWidget(idx, only)
         node.setParent(None)
         # start over from the root: the collapse may have left another splitter alone
         self._cleanupSplitters(self._root)
@@ -191,19 +191,45 @@ class PaneTree(QWidget):
         layout = self.layout()
         while layout.count():
             layout.takeAt(0)
-        if (root := self._root) is self or (isinstance(root, QWidget) and _containsWidget(root, self)): raise ValueError("The root must not be the PaneTree or contain it")
+        if (root := self._root) is self or (isinstance(root, QWidget) and _containsWidget(root, self)): raise ValueError(_ROOT_CYCLE)
         layout.addWidget(root)
 
 
 __test__ = {}
 
+_ROOT_CYCLE = "The root must not be the PaneTree or contain it"
+
 
 def _containsWidget(outer, inner):
-    # Whether `outer` is an ancestor of `inner`. Qt's isAncestorOf stops at the
-    # first window, so the walk goes on from the parent of each window.
+    # Whether `outer` is `inner` or one of its ancestors. Qt's isAncestorOf
+    # stops at the first window, so the walk goes on from the parent of each
+    # window.
     w = inner
     while w is not None:
         if outer.isAncestorOf(w):
             return True
         w = w.window().parentWidget()
     return False
+
+
+def _paneRefusal(target, sibling):
+    if target is None or sibling is None:
+        return TypeError("Target and sibling must not be None")
+    if not isinstance(target, QWidget) or not isinstance(sibling, QWidget):
+        return TypeError("Target and sibling must be `QWidget`")
+    return ValueError("Sibling must not be the target or contain it")
+
+
+def _mustHold(parentSplitter, target, root):
+    if parentSplitter is None and target is not root:
+        raise ValueError("Target is not in this PaneTree")
+
+
+def _halves(size):
+    # [size // 2, size - size // 2], each at least 1: the odd pixel goes to the second pane.
+    half1 = size // 2
+    return [half1 if half1 > 0 else 1, size - half1 if size - half1 > 0 else 1]
+
+
+def _raise(error):
+    raise error
