@@ -43,7 +43,7 @@ class TimeInfolineItem(InfolineItem):
         """
         :param ms:
         """
-        self._interval = _as_int("ms", ms)  # the compiled module converts `ms` while binding the call
+        self._interval = _interval(_as_int("ms", ms))  # the compiled module converts `ms` while binding the call
         if self._timerId:
             self.killTimer(self._timerId)
         self._timerId = self.startTimer(self._interval)
@@ -75,6 +75,13 @@ def _exact_str(name, value):
             message += (". Subclasses of built-in types are rejected here, more strictly than PEP 484 asks;"
                         " accepting them depends on how the module is built.")
         raise TypeError(message)
+
+
+def _interval(ms):
+    # Qt's timers take 0 to 2**31 - 1 milliseconds.
+    if not 0 <= ms <= 2147483647:
+        raise ValueError("Interval must be between 0 and 2147483647 milliseconds")
+    return ms
 
 
 def _as_int(name, value):
