@@ -43,7 +43,7 @@ class TimeInfolineItem(InfolineItem):
         """
         :param ms:
         """
-        self._interval = _interval(_as_int("ms", ms))  # the compiled module converts `ms` while binding the call
+        self._interval = ms if 0 <= (ms := _as_int("ms", ms)) <= 2147483647 else _bad_interval()  # converted while binding the call
         if self._timerId:
             self.killTimer(self._timerId)
         self._timerId = self.startTimer(self._interval)
@@ -77,11 +77,9 @@ def _exact_str(name, value):
         raise TypeError(message)
 
 
-def _interval(ms):
+def _bad_interval():
     # Qt's timers take 0 to 2**31 - 1 milliseconds.
-    if not 0 <= ms <= 2147483647:
-        raise ValueError("Interval must be between 0 and 2147483647 milliseconds")
-    return ms
+    raise ValueError("Interval must be between 0 and 2147483647 milliseconds")
 
 
 def _as_int(name, value):
