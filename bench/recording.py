@@ -5,10 +5,14 @@ that the pane tree calls (and the ``QSplitter`` constructor) wrapped, and
 answers the calls it made, in order, as ``Call(receiver, name, args,
 result)``. Only the outermost calls are kept: a call that the binding makes
 from inside one of its own methods (the fake binding's ``addWidget`` calls
-``insertWidget``) is part of that call. The wrappers go on the classes that
-define the methods (for the real binding, PySide6's own classes) and, for
-the fake binding, on the instance attributes that stand in for methods; all
-of them are removed again before ``record`` returns.
+``insertWidget``) is part of that call. The wrappers go on the widget
+classes that define the methods (for the real binding, PySide6's own
+classes) and, for the fake binding, on the instance attributes that stand in
+for methods; all of them are removed again before ``record`` returns. A
+layout's methods are never wrapped on its class: ``count`` and ``takeAt``
+are C++ virtuals that Qt itself calls, and PySide6 would take a wrapper for
+an override. ``layout()`` answers a recording stand-in for the layout
+instead, for the duration of the action.
 
 ``normalised(calls)`` gives a sequence that compares equal for two runs that
 made the same calls on trees of the same shape: each object is named by the
@@ -24,9 +28,10 @@ what its binding calls cost with no logic of the module around them.
 import collections
 import enum
 
-# Every binding method that the pane tree calls.
-METHODS = ("layout", "setLayout", "count", "takeAt", "addWidget", "widget", "insertWidget", "sizes", "setSizes",
-           "setParent", "parentWidget", "window", "isAncestorOf", "isVisible", "width", "height", "handleWidth")
+# Every binding method that the pane tree calls on widgets, and on layouts.
+METHODS = ("layout", "setLayout", "count", "widget", "addWidget", "insertWidget", "sizes", "setSizes", "setParent",
+           "parentWidget", "window", "isAncestorOf", "isVisible", "width", "height", "handleWidth")
+LAYOUT_METHODS = ("count", "takeAt", "addWidget")
 
 Call = collections.namedtuple("Call", "receiver name args result")
 
@@ -53,6 +58,8 @@ class _Recorder:
         finally:
             self.depth -= 1
         self.calls.append(Call(receiver, name, args, result))
+        if name == "layout" and result is not None:
+            return _RecordedLayout(self, result)
         return result
 
     def patch_class(self, cls, name):
@@ -109,20 +116,30 @@ class _Recorder:
             self.undo.pop()()
 
 
+class _RecordedLayout:
+    """What layout() answers while recording: the layout's calls, recorded."""
+
+    def __init__(self, recorder, layout):
+        for name in LAYOUT_METHODS:
+            method = getattr(layout, name)
+            setattr(self, name, lambda *args, method=method, name=name: recorder.run(method, name, layout, args))
+
+
 def record(Melko, objects, action):
     """Runs action(); answers the binding calls it made (see the module doc).
-    `objects` are the widgets and layouts that exist before the action."""
+    `objects` are the widgets that exist before the action."""
     recorder = _Recorder()
+    widgets = [o for o in objects if isinstance(o, Melko.QWidget)]
     try:
         owners = set()
-        for cls in {Melko.QWidget, Melko.QSplitter, *(type(o) for o in objects)}:
+        for cls in {Melko.QWidget, Melko.QSplitter, *(type(o) for o in widgets)}:
             for name in METHODS:
                 owner = next((k for k in cls.__mro__ if name in k.__dict__), None)
                 if owner is not None and owner is not object:
                     owners.add((owner, name))
         for owner, name in sorted(owners, key=lambda p: (p[0].__qualname__, p[1])):
             recorder.patch_class(owner, name)
-        recorder.patch_instances(objects)
+        recorder.patch_instances(widgets)
         recorder.patch_constructor(Melko.QSplitter)
         action()
     finally:

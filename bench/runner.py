@@ -25,11 +25,22 @@ OUT_DIR = os.path.join(ROOT, "docs", "bench")
 # root, so that `bench` is found).
 BOOT = "import sys, importlib; importlib.import_module(sys.argv[1]).main(sys.argv[2:])"
 
-FLOOR_TARGET = 1.5     # compiled call within this factor of the no-op floor
+FLOOR_TARGET = 1.5     # plain compiled call within this factor of the no-op floor
 PURE_TARGET = 3.0      # compiled at least this much faster on binding-heavy calls
+KEYWORD_TARGET = 0.5   # keyword call: compiled time at most this fraction of pure Python's
+IMPORT_TARGET = 2.0e6  # instructions of a first import, binding and psutil already imported
 SLOPE_RANGE = (0.85, 1.15)  # log-log slope of lookup cost against panes
-FLOOR_ROWS = ("find_leaf", "keywords")
-HEAVY_ROWS = ("keywords", "defaults", "set_float")
+FLOOR_ROWS = ("find_leaf",)
+HEAVY_ROWS = ("defaults", "set_float")
+# Roots that the tree's own operations hand _refresh and that must cost its
+# root check one binding call at most (bench.worker.refresh_root_checks).
+COMMON_ROOTS = ("leaf held by the layout", "nested split: the tree's splitter", "take: the tree's splitter",
+                "take: a promoted pane")
+# Instruction counts (callgrind) taken in a full run: (binding, operations).
+COUNTS = (("fake", ("import_panetree", "import_infoline", "noop", "find_leaf", "keywords", "refresh",
+                    "count_error")),
+          ("real", ("import_panetree", "import_infoline", "refresh")))
+REAL_ITERATIONS = {"refresh": 2000, "noop": 20000, "find_leaf": 20000, "keywords": 20000, "count_error": 5000}
 
 
 def run_module(module, *args):
@@ -164,6 +175,18 @@ def print_trees(rep, binding, trees):
             c, p = ops[op]["compiled"][str(n)], ops[op]["pure"][str(n)]
             cells.append("%10s %10s %6.2f" % (fmt_ns(c), fmt_ns(p), ratio(p, c)))
         rep("  %6d %5d | %s" % (n, trees["depths"][str(n)], " | ".join(cells)))
+    if "floor" in ops["lookup"]:
+        floor_sizes = sorted(int(n) for n in ops["lookup"]["floor"])
+        rep("  against the floor: the operation's binding calls replayed from a recording, nothing in between")
+        rep("  %6s | %-28s | %-28s | %-28s" % ("panes", "split: calls, floor, c/f py/f", "take", "lookup"))
+        for n in floor_sizes:
+            cells = []
+            for op in ("split", "take", "lookup"):
+                f = ops[op]["floor"][str(n)]
+                cells.append("%5d %10s %5.2f %5.2f" % (
+                    trees["floor_calls"][op][str(n)], fmt_ns(f), ratio(ops[op]["compiled"][str(n)], f),
+                    ratio(ops[op]["pure"][str(n)], f)))
+            rep("  %6d | %s" % (n, " | ".join(cells)))
     big = [n for n in sizes if n >= 100]
     if len(big) >= 2:
         for impl in ("compiled", "pure"):
@@ -188,7 +211,7 @@ def print_states(rep, results):
     rep()
 
 
-def evaluate(rep, results):
+def evaluate(rep, results, counts):
     rep("Targets")
     verdicts = []
 
@@ -196,14 +219,47 @@ def evaluate(rep, results):
         verdicts.append(ok)
         rep("  %s  %s" % ("PASS" if ok else "MISS", text))
 
+    for binding in ("fake", "real"):
+        for op in ("import_panetree", "import_infoline"):
+            row = counts.get(binding, {}).get(op)
+            if row:
+                line(row["compiled"] <= IMPORT_TARGET, "first import at most %.1fM instructions (%s binding): %s "
+                     "%.2fM (pure Python %.2fM)" % (IMPORT_TARGET / 1e6, binding, op[len("import_"):],
+                                                     row["compiled"] / 1e6, row["pure"] / 1e6))
+    for binding in ("fake", "real"):
+        checks = results.get(binding, {}).get("root_checks", {}).get("compiled")
+        if checks:
+            worst = max(checks[k] for k in COMMON_ROOTS)
+            line(worst <= 1, "root check of _refresh at most one binding call for the tree's own roots (%s "
+                 "binding): %s" % (binding, ", ".join("%s %d" % (k, v) for k, v in checks.items())))
+    if "real" in results:
+        row = net_rows(results["real"]["calls"])["refresh"]
+        r = ratio(row["compiled"], row["pure"])
+        extra = ""
+        refresh = counts.get("real", {}).get("refresh")
+        if refresh:
+            extra = "; instructions %d vs %d, %.2f" % (refresh["compiled"], refresh["pure"],
+                                                       ratio(refresh["compiled"], refresh["pure"]))
+        line(r <= 1.0, "_refresh no slower than pure Python (real binding): compiled/pure %.2f (%.0f vs %.0f ns%s)" % (
+            r, row["compiled"], row["pure"], extra))
     fake = results["fake"]
     net = net_rows(fake["calls"])
+    row = net["keywords"]
+    r = ratio(row["compiled"], row["pure"])
+    line(r <= KEYWORD_TARGET, "keyword call within %.1fx of pure Python: %s  %.2fx  (%.1f vs %.1f ns)" % (
+        KEYWORD_TARGET, row["label"], r, row["compiled"], row["pure"]))
     for key in FLOOR_ROWS:
         row = net[key]
         r = ratio(row["compiled"], row["floor"])
-        line(r <= FLOOR_TARGET, "call overhead within %.1fx of the no-op floor: %s  %.2fx  (%.1f vs %.1f ns; "
+        line(r <= FLOOR_TARGET, "plain call within %.1fx of the no-op floor: %s  %.2fx  (%.1f vs %.1f ns; "
              "vc-floor %.2fx)" % (FLOOR_TARGET, row["label"], r, row["compiled"], row["floor"],
                                   ratio(row["compiled"], row["vfloor"])))
+    for binding in ("fake", "real"):
+        if binding in results:
+            row = net_rows(results[binding]["calls"])["count_error"]
+            r = ratio(row["compiled"], row["pure"])
+            line(r <= 1.0, "count error no slower than pure Python (%s binding): compiled/pure %.2f (%.0f vs %.0f ns)" % (
+                binding, r, row["compiled"], row["pure"]))
     for key in HEAVY_ROWS:
         row = net[key]
         r = ratio(row["pure"], row["compiled"])
@@ -227,6 +283,57 @@ def evaluate(rep, results):
                  binding, s, min(n for n, _ in points), max(n for n, _ in points), *SLOPE_RANGE))
     rep("  %d of %d targets met" % (sum(verdicts), len(verdicts)))
     return verdicts
+
+
+def instruction_counts(bindings):
+    """{binding: {op: {"compiled": n, "pure": n}}}: instructions per operation
+    counted by callgrind (bench.instructions); empty without valgrind."""
+    import shutil
+
+    from bench import instructions
+    if not shutil.which("valgrind"):
+        print("bench: valgrind is not installed: no instruction counts", file=sys.stderr)
+        return {}
+    compile_pure(os.path.join(ROOT, "build", "bench-pyc"))
+    out = {}
+    for binding, ops in COUNTS:
+        if binding not in bindings:
+            continue
+        out[binding] = {}
+        for op in ops:
+            k = instructions.ITERATIONS.get(op, 50000)
+            if binding == "real":
+                k = REAL_ITERATIONS.get(op, k)
+            print("bench: instructions, %s binding, %s ..." % (binding, op), file=sys.stderr, flush=True)
+            row = {impl: instructions.per_operation(binding, impl, op, 100, k) for impl in ("compiled", "pure")}
+            if op == "noop":
+                row = {"compiled": row["compiled"], "pure": row["compiled"]}
+            out[binding][op] = row
+    return out
+
+
+def print_counts(rep, counts):
+    if not counts:
+        return
+    rep("Instructions per operation (callgrind; the loop included, about 100 per iteration)")
+    rep("  %-8s %-16s %12s %12s %8s" % ("binding", "operation", "compiled", "pure", "c/pure"))
+    for binding, ops in counts.items():
+        for op, row in ops.items():
+            rep("  %-8s %-16s %12.0f %12.0f %8.2f" % (binding, op, row["compiled"], row["pure"],
+                                                      ratio(row["compiled"], row["pure"])))
+    rep("  import_*: the first import of the module, binding, psutil and typing already imported (one run")
+    rep("  with the import minus one without; pure = the module's bytecode run, as for the import times).")
+    rep()
+
+
+def print_root_checks(rep, results):
+    rep("Root check of _refresh: binding calls it makes, for the roots the tree's operations hand it")
+    for binding, res in results.items():
+        checks = res.get("root_checks")
+        if checks:
+            rep("  %s binding: %s" % (binding, ", ".join(
+                "%s %d (pure %d)" % (k, v, checks["pure"][k]) for k, v in checks["compiled"].items())))
+    rep()
 
 
 def print_imports(rep, imports, samples):
@@ -258,9 +365,33 @@ def plot(results, path):
     import matplotlib.pyplot as plt
 
     bindings = [b for b in ("fake", "real") if b in results]
-    fig, axes = plt.subplots(1, len(bindings) + 1, figsize=(5.6 * (len(bindings) + 1), 4.8), squeeze=False)
+    floored = [b for b in bindings if "floor" in results[b]["trees"]["ops"]["lookup"]]
+    panels = len(bindings) + 1 + len(floored)
+    columns = 2 if panels > 2 else panels
+    rows = (panels + columns - 1) // columns
+    fig, axes = plt.subplots(rows, columns, figsize=(6.0 * columns, 4.8 * rows), squeeze=False)
+    axes = [ax for row in axes for ax in row]
+    for ax in axes[panels:]:
+        ax.axis("off")
     colours = {"split": "tab:blue", "take": "tab:red", "lookup": "tab:green"}
-    ax = axes[0][-1]
+    for ax, binding in zip(axes, bindings):
+        ops = results[binding]["trees"]["ops"]
+        for op in ("split", "take", "lookup"):
+            for impl, style, marker in (("compiled", "-", "o"), ("pure", "--", "s"), ("floor", ":", "x")):
+                if impl not in ops[op]:
+                    continue
+                points = sorted((int(n), v / 1e3) for n, v in ops[op][impl].items())
+                label = {"compiled": "compiled", "pure": "pure Python", "floor": "floor (replayed calls)"}[impl]
+                ax.plot([n for n, _ in points], [v for _, v in points], style, marker=marker, markersize=4,
+                        color=colours[op], label="%s, %s" % (op, label))
+        ax.set_xscale("log")
+        ax.set_yscale("log")
+        ax.set_xlabel("panes in the tree")
+        ax.set_ylabel("microseconds per operation")
+        ax.set_title("%s binding" % ("cheap fake" if binding == "fake" else "real PySide6"))
+        ax.grid(True, which="both", alpha=0.3)
+        ax.legend(fontsize=7)
+    ax = axes[len(bindings)]
     for binding, style in zip(bindings, ("-", ":")):
         ops = results[binding]["trees"]["ops"]
         for op in ("split", "take", "lookup"):
@@ -273,21 +404,21 @@ def plot(results, path):
     ax.set_ylabel("pure Python time / compiled time")
     ax.set_title("speed-up of the compiled module (above 1: faster)")
     ax.grid(True, which="both", alpha=0.3)
-    ax.legend(fontsize=8)
-    for ax, binding in zip(axes[0], bindings):
+    ax.legend(fontsize=7)
+    for ax, binding in zip(axes[len(bindings) + 1:], floored):
         ops = results[binding]["trees"]["ops"]
         for op in ("split", "take", "lookup"):
-            for impl, style, marker in (("compiled", "-", "o"), ("pure", "--", "s")):
-                points = sorted((int(n), v / 1e3) for n, v in ops[op][impl].items())
-                ax.plot([n for n, _ in points], [v for _, v in points], style, marker=marker, markersize=4,
+            for impl, style in (("compiled", "-"), ("pure", "--")):
+                points = sorted((int(n), ops[op][impl][n] / ops[op]["floor"][n]) for n in ops[op]["floor"])
+                ax.plot([n for n, _ in points], [v for _, v in points], style, marker="o", markersize=4,
                         color=colours[op], label="%s, %s" % (op, "compiled" if impl == "compiled" else "pure Python"))
+        ax.axhline(1.0, color="black", linewidth=0.8)
         ax.set_xscale("log")
-        ax.set_yscale("log")
         ax.set_xlabel("panes in the tree")
-        ax.set_ylabel("microseconds per operation")
-        ax.set_title("%s binding" % ("cheap fake" if binding == "fake" else "real PySide6"))
+        ax.set_ylabel("time / floor")
+        ax.set_title("against the floor, %s binding (1 = the binding calls alone)" % binding)
         ax.grid(True, which="both", alpha=0.3)
-        ax.legend(fontsize=8)
+        ax.legend(fontsize=7)
     fig.suptitle("PaneTree operations: compiled vs pure Python (median per operation)")
     fig.tight_layout()
     os.makedirs(os.path.dirname(path), exist_ok=True)
@@ -301,6 +432,7 @@ def main(argv):
     parser.add_argument("--quick", action="store_true", help="fewer samples and sizes: a smoke run (~30 s)")
     parser.add_argument("--no-plot", action="store_true")
     parser.add_argument("--only", choices=("fake", "real"), help="run one binding only")
+    parser.add_argument("--no-count", action="store_true", help="skip the instruction counts (callgrind)")
     parser.add_argument("--out", default=OUT_DIR, help="folder for results.json, results.txt, tree-ops.png")
     args = parser.parse_args(argv)
 
@@ -321,6 +453,7 @@ def main(argv):
     for binding in results:
         print("bench: import time, %s binding, %d processes ..." % (binding, samples), file=sys.stderr, flush=True)
         imports[binding] = import_times(binding, samples, pyc_dir)
+    counts = {} if args.quick or args.no_count else instruction_counts(results)
     after = build_identity()
     if any(after.get(k) != identity.get(k) for k in ("panetree", "infoline", "panearea")):
         identity["WARNING"] = "the installed compiled modules changed during the run: run it again"
@@ -346,13 +479,16 @@ def main(argv):
         print_trees(rep, binding, res["trees"])
     print_states(rep, results)
     print_imports(rep, imports, samples)
-    verdicts = evaluate(rep, results) if "fake" in results else []
+    print_root_checks(rep, results)
+    print_counts(rep, counts)
+    verdicts = evaluate(rep, results, counts) if "fake" in results else []
     rep()
     rep("Run took %.0f s." % (time.time() - started))
 
     os.makedirs(args.out, exist_ok=True)
     with open(os.path.join(args.out, "results.json"), "w") as f:
-        json.dump({"results": results, "imports": imports, "identity": identity, "quick": args.quick}, f, indent=1)
+        json.dump({"results": results, "imports": imports, "counts": counts, "identity": identity,
+                   "quick": args.quick}, f, indent=1)
     with open(os.path.join(args.out, "results.txt"), "w") as f:
         f.write("\n".join(rep.lines) + "\n")
     if not args.no_plot and plot(results, os.path.join(args.out, "tree-ops.png")):

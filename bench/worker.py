@@ -379,6 +379,34 @@ OPS = ("split", "take", "lookup")
 FLOOR_SIZES = (10, 100, 1000)
 
 
+def refresh_root_checks(Melko, panetree):
+    """How many binding calls the root check of _refresh makes, for the roots
+    that the tree's own operations hand it: {situation: calls}."""
+    from bench import recording
+    seen = []
+
+    class Probe(panetree.PaneTree):
+        def _refresh(self):
+            parent = super()._refresh
+            calls = recording.record(Melko, [self, self.layout(), self._root], parent)
+            seen.append(sum(1 for c in calls if c.name in ("isAncestorOf", "window", "parentWidget")))
+
+    leaf, a, b = Melko.QWidget(), Melko.QWidget(), Melko.QWidget()
+    tree = Probe(leaf)
+    out = {}
+    tree._refresh()
+    out["leaf held by the layout"] = seen[-1]
+    tree.splitRight(leaf, a)
+    out["root split: a new splitter"] = seen[-1]
+    tree.splitDown(a, b)
+    out["nested split: the tree's splitter"] = seen[-1]
+    tree.take(b)
+    out["take: the tree's splitter"] = seen[-1]
+    tree.take(a)
+    out["take: a promoted pane"] = seen[-1]
+    return out
+
+
 def check_same_calls(cases, sizes):
     """The compiled and the pure module make the same binding calls, in the
     same order, for every operation at every size: their times compare the
@@ -522,6 +550,8 @@ def main(argv=None):
     sizes = (1, 10, 100) if quick else SIZES
     out = {"binding": kind}
     out["calls"] = run_calls(Melko, modules, kind, repeat_calls, 0.004 if quick else 0.02)
+    out["root_checks"] = {impl: refresh_root_checks(Melko, modules[impl][0]) for impl in IMPLS}
+    log("root check of _refresh, binding calls: %s" % out["root_checks"])
     out["trees"] = run_trees(Melko, modules, repeat_trees, 0.002 if quick else 0.015, sizes, app,
                              FLOOR_SIZES if kind == "real" else ())
     out["states"] = run_states(Melko, 5 if quick else 11, 0.01 if quick else 0.05,
