@@ -6,6 +6,8 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <charconv>
+#include <cstdint>
 
 namespace frame {
 
@@ -43,12 +45,35 @@ bool stackExhausted() {
     return reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) < stackLow;
 }
 
+// Appends `text`, at most `limit` bytes of it, to the message being built.
+char* append(char* out, const char* text, size_t limit = SIZE_MAX) {
+    while (*text && limit--) *out++ = *text++;
+    return out;
+}
+
+char* append(char* out, Py_ssize_t number) { return std::to_chars(out, out + 24, number).ptr; }
+
+// TypeError "%.200s() takes %.8s %zd positional argument%.1s (%zd given)".
+// Built by hand: the interpreter's formatter parses the format and goes
+// through sprintf for every number, which costs more than the whole call
+// that failed.
 void countError(const MethodState& m, Py_ssize_t given) {
     Py_ssize_t P = m.nparams, R = m.nrequired;
     const char* kind = R == P ? "exactly" : given < R ? "at least" : "at most";
     Py_ssize_t expected = given < R ? R : P;
-    PyErr_Format(PyExc_TypeError, "%.200s() takes %.8s %zd positional argument%.1s (%zd given)",
-                 m.info->name, kind, expected, expected == 1 ? "" : "s", given);
+    char message[200 + 100];
+    char* end = append(message, m.info->name, 200);
+    end = append(end, "() takes ");
+    end = append(end, kind, 8);
+    end = append(end, " ");
+    end = append(end, expected);
+    end = append(end, expected == 1 ? " positional argument (" : " positional arguments (");
+    end = append(end, given);
+    end = append(end, " given)");
+    PyObject* text = PyUnicode_DecodeUTF8(message, end - message, "replace");
+    if (!text) return;
+    PyErr_SetObject(PyExc_TypeError, text);
+    Py_DECREF(text);
 }
 
 bool sameName(PyObject* a, PyObject* b) {
@@ -57,8 +82,31 @@ bool sameName(PyObject* a, PyObject* b) {
 
 enum class Bound { Ok, Failed, FailedWithoutEntry };
 
+// A keyword that is not one of the remaining parameter names by identity:
+// compared by text, or refused. Answers the position it binds, or -1 with
+// the error set.
+Py_ssize_t matchKeyword(const MethodState& m, PyObject* key, Py_ssize_t n, uint32_t bound) {
+    const Py_ssize_t P = m.nparams;
+    if (!PyUnicode_Check(key)) {
+        PyErr_Format(PyExc_TypeError, "%.200s() keywords must be strings", m.info->name);
+        return -1;
+    }
+    Py_ssize_t j = n;
+    while (j < P && !sameName(m.params[j], key)) ++j;
+    bool repeated = j < P && (bound >> j & 1);  // only a hand-made keyword tuple can repeat a name
+    if (j < P && !repeated) return j;
+    bool positional = repeated;
+    for (Py_ssize_t i = 0; i < n && !positional; ++i) positional = sameName(m.params[i], key);
+    PyErr_Format(PyExc_TypeError,
+                 positional ? "%s() got multiple values for keyword argument '%U'"
+                            : "%s() got an unexpected keyword argument '%U'",
+                 m.info->name, key);
+    return -1;
+}
+
 // Binds positional arguments and keywords (names in `kwnames`, values after
-// the positionals) to `out`, then applies the annotation rules.
+// the positionals) to `out`, then applies the annotation rules, keeping any
+// converted value in `owned`.
 Bound bind(const MethodState& m, PyObject* const* args, Py_ssize_t n, PyObject* kwnames, PyObject** out,
            Ref* owned) {
     const Py_ssize_t P = m.nparams;
@@ -67,43 +115,35 @@ Bound bind(const MethodState& m, PyObject* const* args, Py_ssize_t n, PyObject* 
         return Bound::Failed;
     }
     for (Py_ssize_t i = 0; i < n; ++i) out[i] = args[i];
-    for (Py_ssize_t i = n; i < P; ++i) out[i] = nullptr;
+    uint32_t bound = (uint32_t{1} << n) - 1;  // bit j: parameter j has a value
 
     if (kwnames) {
+        // Keyword names from call sites are the interned parameter names, so
+        // identity settles almost every one of them.
         Py_ssize_t nk = PyTuple_GET_SIZE(kwnames);
         for (Py_ssize_t k = 0; k < nk; ++k) {
             PyObject* key = PyTuple_GET_ITEM(kwnames, k);
-            if (!PyUnicode_Check(key)) {
-                PyErr_Format(PyExc_TypeError, "%.200s() keywords must be strings", m.info->name);
-                return Bound::Failed;
-            }
             Py_ssize_t j = n;
             while (j < P && m.params[j] != key) ++j;
-            if (j == P) {
-                j = n;
-                while (j < P && !sameName(m.params[j], key)) ++j;
+            if (j == P || (bound >> j & 1)) {
+                j = matchKeyword(m, key, n, bound);
+                if (j < 0) return Bound::Failed;
             }
-            bool repeated = j < P && out[j];  // only a hand-made keyword tuple can repeat a name
-            if (j == P || repeated) {
-                bool positional = repeated;
-                for (Py_ssize_t i = 0; i < n && !positional; ++i) positional = sameName(m.params[i], key);
-                PyErr_Format(PyExc_TypeError,
-                             positional ? "%s() got multiple values for keyword argument '%U'"
-                                        : "%s() got an unexpected keyword argument '%U'",
-                             m.info->name, key);
-                return Bound::Failed;
-            }
+            bound |= uint32_t{1} << j;
             out[j] = args[n + k];
         }
     }
 
-    for (Py_ssize_t j = n; j < P; ++j) {
-        if (out[j]) continue;
-        if (j < m.nrequired) {
-            countError(m, j);
-            return Bound::Failed;
+    const uint32_t all = (uint32_t{1} << P) - 1;
+    if (bound != all) {
+        for (Py_ssize_t j = n; j < P; ++j) {
+            if (bound >> j & 1) continue;
+            if (j < m.nrequired) {
+                countError(m, j);
+                return Bound::Failed;
+            }
+            out[j] = PyTuple_GET_ITEM(m.defaults.get(), j - m.nrequired);
         }
-        out[j] = PyTuple_GET_ITEM(m.defaults.get(), j - m.nrequired);
     }
 
     if (!m.converts) return Bound::Ok;
@@ -164,13 +204,9 @@ PyObject* callFunction(PyObject* callable, PyObject* const* args, size_t nargsf,
     auto run = [&](PyObject* const* bound) {
         if (!boundary([&] { result = m.info->body(call, bound).release(); })) addEntry();
     };
-    const Py_ssize_t n = PyVectorcall_NARGS(nargsf);
-    if (n == m.nparams && !kwnames && !m.converts) {
-        run(args);  // exactly the positional arguments, nothing to convert
-    } else {
+    auto bindAndRun = [&](Ref* converted) {
         PyObject* bound[kMaxParams];
-        Ref converted[kMaxParams];
-        switch (bind(m, args, n, kwnames, bound, converted)) {
+        switch (bind(m, args, PyVectorcall_NARGS(nargsf), kwnames, bound, converted)) {
             case Bound::Ok:
                 run(bound);
                 break;
@@ -180,6 +216,14 @@ PyObject* callFunction(PyObject* callable, PyObject* const* args, size_t nargsf,
             case Bound::FailedWithoutEntry:
                 break;
         }
+    };
+    if (m.converts) {
+        Ref converted[kMaxParams];
+        bindAndRun(converted);
+    } else if (PyVectorcall_NARGS(nargsf) == m.nparams && !kwnames) {
+        run(args);  // exactly the positional arguments, nothing to convert
+    } else {
+        bindAndRun(nullptr);  // nothing is converted, nothing to own
     }
     Py_LeaveRecursiveCall();
     return result;

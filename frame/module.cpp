@@ -253,44 +253,71 @@ void Module::makeMethodState(MethodInfo& info, const char* className) {
     info.state = &m;
 }
 
-void Module::addTracebackEntry(PyObject* globals, PyObject* entryName, int line) noexcept {
-    PyObject *type, *value, *traceback;
-    PyErr_Fetch(&type, &value, &traceback);
-
+std::vector<Module::TracebackCode>::iterator Module::findTracebackCode(PyObject* entryName, int line) {
     auto it = std::lower_bound(tracebackCodes_.begin(), tracebackCodes_.end(), line,
                                [](const TracebackCode& e, int l) { return e.line < l; });
-    PyObject* code = nullptr;
-    Ref uncached;  // owns a code object that the table could not take
-    for (auto hit = it; hit != tracebackCodes_.end() && hit->line == line; ++hit)
-        if (hit->name == entryName) code = hit->code;
+    for (; it != tracebackCodes_.end() && it->line == line; ++it)
+        if (it->name == entryName) return it;
+    return tracebackCodes_.end();
+}
+
+// The frame of an entry; null (no exception set) when it cannot be made.
+//
+// A method's entries all carry the module's namespace, so their frame is
+// made once per line and entry name and shared by every traceback that
+// passes there: nothing ever runs in it, and what a traceback shows of it
+// (code, globals, line) never changes. Making one is what costs most in a
+// failing call: the interpreter builds and drops a function object for
+// every new frame. Entries of a module execution, which may carry the
+// namespace of a module that is then forgotten, get a frame of their own.
+Ref Module::tracebackFrame(PyObject* globals, PyObject* entryName, int line) {
+    const bool shared = globals && globals == globals_ && entryName != initEntryName_;
+    auto hit = findTracebackCode(entryName, line);
+    if (shared && hit != tracebackCodes_.end() && hit->frame) return Ref::borrow(hit->frame);
+
+    Ref code = hit != tracebackCodes_.end() ? Ref::borrow(hit->code) : Ref();
     if (!code) {
         const char* funcname = PyUnicode_AsUTF8(entryName);
         const char* filename = funcname ? PyUnicode_AsUTF8(sourcePath_) : nullptr;
-        code = filename ? reinterpret_cast<PyObject*>(PyCode_NewEmpty(filename, funcname, line)) : nullptr;
-        if (!code) {  // out of memory: keep the original exception, without the entry
-            PyErr_Clear();
-            PyErr_Restore(type, value, traceback);
-            return;
-        }
-        // Not cached when the table cannot grow; the entry is still added.
-        if (!boundary([&] { tracebackCodes_.insert(it, TracebackCode{line, entryName, code}); })) {
-            PyErr_Clear();
-            uncached = Ref::steal(code);
-        }
+        code = Ref::steal(filename ? reinterpret_cast<PyObject*>(PyCode_NewEmpty(filename, funcname, line)) : nullptr);
+        if (!code) return Ref();
     }
+    Ref emptyGlobals;
+    if (!globals) {
+        emptyGlobals = Ref::steal(PyDict_New());
+        if (!emptyGlobals) return Ref();
+    }
+    Ref frame = Ref::steal(reinterpret_cast<PyObject*>(
+        PyFrame_New(PyThreadState_Get(), reinterpret_cast<PyCodeObject*>(code.get()),
+                    globals ? globals : emptyGlobals.get(), nullptr)));
+    if (!frame) return Ref();
 
-    PyObject* emptyGlobals = nullptr;
-    if (!globals) globals = emptyGlobals = PyDict_New();
-    PyFrameObject* f = globals ? PyFrame_New(PyThreadState_Get(), reinterpret_cast<PyCodeObject*>(code),
-                                             globals, nullptr)
-                               : nullptr;
-    Py_XDECREF(emptyGlobals);
-    if (!f) PyErr_Clear();
-    PyErr_Restore(type, value, traceback);
-    if (f) {
-        PyTraceBack_Here(f);
-        Py_DECREF(f);
+    // Cached for later entries. Looked up again: making the objects above
+    // can run a collection, and finalisers that fail in this module's
+    // methods add entries of their own. Not cached when the table cannot
+    // grow; the entry is still added.
+    hit = findTracebackCode(entryName, line);
+    if (hit == tracebackCodes_.end()) {
+        auto at = std::lower_bound(tracebackCodes_.begin(), tracebackCodes_.end(), line,
+                                   [](const TracebackCode& e, int l) { return e.line < l; });
+        TracebackCode entry{line, entryName, code.get(), shared ? frame.get() : nullptr};
+        if (boundary([&] { tracebackCodes_.insert(at, entry); })) {
+            code.release();
+            if (shared) Py_INCREF(frame.get());
+        }
+    } else if (shared && !hit->frame) {
+        hit->frame = Py_NewRef(frame.get());
     }
+    return frame;
+}
+
+void Module::addTracebackEntry(PyObject* globals, PyObject* entryName, int line) noexcept {
+    PyObject *type, *value, *traceback;
+    PyErr_Fetch(&type, &value, &traceback);
+    Ref frame = tracebackFrame(globals, entryName, line);
+    if (!frame) PyErr_Clear();  // out of memory: the original exception goes on without the entry
+    PyErr_Restore(type, value, traceback);
+    if (frame) PyTraceBack_Here(reinterpret_cast<PyFrameObject*>(frame.get()));
 }
 
 }  // namespace frame

@@ -117,8 +117,8 @@ public:
     PyObject* builtins() const noexcept { return builtins_; }
     PyObject* dottedName() const noexcept { return dottedName_; }
 
-    // Adds one entry (code object cached per line and name) to the traceback
-    // of the pending exception.
+    // Adds one entry (code object cached per line and name, and for a
+    // method's entry the frame too) to the traceback of the pending exception.
     void addTracebackEntry(PyObject* globals, PyObject* entryName, int line) noexcept;
 
     // Registration of the statics declared in a module file.
@@ -159,9 +159,12 @@ private:
 
     struct TracebackCode {
         int line;
-        PyObject* name;  // interned entry name, compared by identity
+        PyObject* name;   // interned entry name, compared by identity
         PyObject* code;
+        PyObject* frame;  // for a method's entry: its frame, with the module's namespace as globals
     };
+    std::vector<TracebackCode>::iterator findTracebackCode(PyObject* entryName, int line);
+    Ref tracebackFrame(PyObject* globals, PyObject* entryName, int line);
     std::vector<TracebackCode> tracebackCodes_;  // sorted by line
 };
 

@@ -79,6 +79,23 @@ bool containsWidget(PyObject* outer, PyObject* inner) {
     return false;
 }
 
+// Whether `root`, a widget other than the PaneTree, is one of its ancestors:
+// the layout would make it its own ancestor, and Qt loops forever on that
+// parent cycle.
+//
+// The roots that the tree's own operations leave are inside the PaneTree
+// already: the leaf or splitter that the layout holds, a pane that `take`
+// promotes out of a splitter the layout holds. For those, one call answers:
+// a widget inside the PaneTree cannot also be above it, since Qt's parent
+// links never form a cycle (every walk up them, Qt's own included, would
+// not end). Anything else (the new splitter of a root split, a widget set
+// by outside code) is asked the whole way up, windows included, so the
+// refusal is exactly what the full walk alone would decide.
+bool holdsPaneTree(PyObject* self, PyObject* root) {
+    if (truth(callMethod(self, n_isAncestorOf, root))) return false;
+    return containsWidget(root, self);
+}
+
 // [size // 2, size - size // 2], each at least 1: the odd pixel goes to the
 // second pane. With a call, steps are reported at their own lines.
 Ref halves(PyObject* size, Call* c = nullptr) {
@@ -159,9 +176,7 @@ Ref refresh(Call& c, PyObject* const* a) {
     }
     c.at(194);
     Ref root = getAttr(self, n_root);
-    // A root that holds the PaneTree would become its own ancestor in the
-    // layout, and Qt loops forever on that parent cycle.
-    if (root.get() == self || (isInstance(root, QWidget.get()) && containsWidget(root, self)))
+    if (root.get() == self || (isInstance(root, QWidget.get()) && holdsPaneTree(self, root)))
         raise(PyExc_ValueError, kRootCycle);
     callMethod(layout, n_addWidget, root);
     return none();

@@ -191,7 +191,7 @@ class PaneTree(QWidget):
         layout = self.layout()
         while layout.count():
             layout.takeAt(0)
-        if (root := self._root) is self or (isinstance(root, QWidget) and _containsWidget(root, self)): raise ValueError(_ROOT_CYCLE)
+        if (root := self._root) is self or (isinstance(root, QWidget) and not self.isAncestorOf(root) and _containsWidget(root, self)): raise ValueError(_ROOT_CYCLE)
         layout.addWidget(root)
 
 

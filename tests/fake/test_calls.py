@@ -39,17 +39,21 @@ def Rf(step):
     return at("_refresh", step)
 
 
-def refresh_rows(pre, items, root, tree="PaneTree1", lay="L1"):
-    """The calls of _refresh with a layout that holds `items` widgets."""
+def refresh_rows(pre, items, root, tree="PaneTree1", lay="L1", fresh=False):
+    """The calls of _refresh with a layout that holds `items` widgets. The
+    root must not hold the tree: one call settles a root inside the tree; a
+    `fresh` one (the new splitter of a root split) is walked up from the
+    tree: isAncestorOf, then on from its window's parent."""
     rows = [(("layout", tree), pre + [Rf("layout")])]
     for _ in range(items):
         rows += [(("count", lay), pre + [Rf("count")]), (("takeAt", lay, 0), pre + [Rf("takeAt")])]
     rows += [(("count", lay), pre + [Rf("count")]),
-             # the root must not hold the tree: isAncestorOf, then on from its window's parent
-             (("isAncestorOf", root, tree), pre + [Rf("add root")]),
-             (("window", tree), pre + [Rf("add root")]),
-             (("parentWidget", tree), pre + [Rf("add root")]),
-             (("addWidget", lay, root), pre + [Rf("add root")])]
+             (("isAncestorOf", tree, root), pre + [Rf("add root")])]
+    if fresh:
+        rows += [(("isAncestorOf", root, tree), pre + [Rf("add root")]),
+                 (("window", tree), pre + [Rf("add root")]),
+                 (("parentWidget", tree), pre + [Rf("add root")])]
+    rows += [(("addWidget", lay, root), pre + [Rf("add root")])]
     return rows
 
 
@@ -207,7 +211,7 @@ for _m, (_o, _before) in SPLITS.items():
                  (("addWidget", "S1", _first), _pre + [I(_add[0])]),
                  (("addWidget", "S1", _second), _pre + [I(_add[1])]),
                  (("setSizes", "S1", [1, 1]), _pre + [I("root set sizes")]),
-             ] + refresh_rows(_pre + [I("root refresh")], 0, "S1"))
+             ] + refresh_rows(_pre + [I("root refresh")], 0, "S1", fresh=True))
 
     _first, _second = ("N", "T") if _before else ("T", "N")
     _add = ("sibling first", "target second") if _before else ("target first", "sibling second")
@@ -260,7 +264,7 @@ scenario("splitRight-root-splitter", ("R", V, ["A", "B"]),
              (("addWidget", "S1", "R"), [at("splitRight", "insert"), I("root target first")]),
              (("addWidget", "S1", "N"), [at("splitRight", "insert"), I("root sibling second")]),
              (("setSizes", "S1", [1, 1]), [at("splitRight", "insert"), I("root set sizes")]),
-         ] + refresh_rows([at("splitRight", "insert"), I("root refresh")], 0, "S1"))
+         ] + refresh_rows([at("splitRight", "insert"), I("root refresh")], 0, "S1", fresh=True))
 
 
 def _check_deep(ws, res):
@@ -326,7 +330,7 @@ scenario("splitRight-root-shown", "P", _shown(_split("splitRight", "P", "N"), {"
              (("addWidget", "S1", "P"), _pre + [I("root target first")]),
              (("addWidget", "S1", "N"), _pre + [I("root sibling second")]),
              (("setSizes", "S1", [498, 499]), _pre + [I("root set sizes")]),
-         ] + refresh_rows(_pre + [I("root refresh")], 0, "S1"))
+         ] + refresh_rows(_pre + [I("root refresh")], 0, "S1", fresh=True))
 
 _pre = [at("splitDown", "insert")]
 scenario("splitDown-nested-shown", ("R", H, ["A", "T"]),

@@ -253,8 +253,7 @@ def test_root_is_read_afresh_at_each_use():
         ("set _root", "B"),
         ("get _root",),
         ("layout", "RootLog1"), ("count", "L1"), ("takeAt", "L1", 0), ("count", "L1"),
-        ("get _root",), ("isAncestorOf", "B", "RootLog1"), ("window", "RootLog1"),
-        ("parentWidget", "RootLog1"), ("addWidget", "L1", "B"),
+        ("get _root",), ("isAncestorOf", "RootLog1", "B"), ("addWidget", "L1", "B"),
         ("count", "R"), ("setParent", "R", None),
     ])
 
