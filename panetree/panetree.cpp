@@ -84,13 +84,14 @@ bool containsWidget(PyObject* outer, PyObject* inner) {
 // parent cycle.
 //
 // The roots that the tree's own operations leave are inside the PaneTree
-// already: the leaf or splitter that the layout holds, a pane that `take`
-// promotes out of a splitter the layout holds. For those, one call answers:
-// a widget inside the PaneTree cannot also be above it, since Qt's parent
-// links never form a cycle (every walk up them, Qt's own included, would
-// not end). Anything else (the new splitter of a root split, a widget set
-// by outside code) is asked the whole way up, windows included, so the
-// refusal is exactly what the full walk alone would decide.
+// already: the leaf or splitter that the layout holds, the splitter of a
+// root split (made the PaneTree's child), a pane that `take` promotes out
+// of a splitter the layout holds. For those, one call answers: a widget
+// inside the PaneTree cannot also be above it, since Qt's parent links
+// never form a cycle (every walk up them, Qt's own included, would not
+// end). Any other root (a widget set by outside code) is asked the whole way
+// up, windows included, so the refusal is exactly what the full walk alone
+// would decide.
 bool holdsPaneTree(PyObject* self, PyObject* root) {
     if (truth(callMethod(self, n_isAncestorOf, root))) return false;
     return containsWidget(root, self);
@@ -283,6 +284,19 @@ Ref insertSplitter(Call& c, PyObject* const* a) {
     Ref extent = laidOutExtent(self, orientation, target, newSplitter);
 
     if (parentSplitter.get() == Py_None) {
+        // The new root splitter is the PaneTree's child from the start: the
+        // refresh then finds it inside the tree with one call, and a failure
+        // half-way leaves it, and the panes already in it, with the tree
+        // rather than with no owner. Nothing may hold the PaneTree then. A
+        // target inside the tree cannot, and a sibling that did would hold
+        // the target as well, refused above; a target outside the tree (the
+        // root taken out by other code) is asked the whole way up, with the
+        // sibling.
+        c.at(93);
+        if (target == self || (!truth(callMethod(self, n_isAncestorOf, target)) &&
+                               (containsWidget(target, self) || containsWidget(sibling, self))))
+            raise(PyExc_ValueError, kRootCycle);
+        callMethod(newSplitter, n_setParent, self);
         if (before) {
             c.at(94);
             callMethod(newSplitter, n_addWidget, sibling);

@@ -89,13 +89,13 @@ class PaneTree(QWidget):
         newSplitter = QSplitter(orientation) if not isinstance(orientation, QWidget) else _raise(TypeError("Orientation must not be a widget"))
         extent = ((target.height() if orientation == Qt.Orientation.Vertical else target.width()) - newSplitter.handleWidth()) if self.isVisible() else None; extent = extent if extent is None or extent > 1 else None
 
-        if parentSplitter is None:  # splitting the root: the new splitter becomes the root
-            if before:
-                newSplitter.addWidget(sibling)
-                newSplitter.addWidget(target)
-            else:
-                newSplitter.addWidget(target)
-                newSplitter.addWidget(sibling)
+        if parentSplitter is None:  # splitting the root: the new splitter, the PaneTree's child, becomes the root
+            newSplitter.setParent(self) if target is not self and (self.isAncestorOf(target) or not (_containsWidget(target, self) or _containsWidget(sibling, self))) else _raise(ValueError(_ROOT_CYCLE))
+            if before: newSplitter.addWidget(sibling)
+            if before: newSplitter.addWidget(target)
+
+            if not before: newSplitter.addWidget(target)
+            if not before: newSplitter.addWidget(sibling)
 
             # [1, 1] only while nothing is laid out.
             sizes = _halves(extent) if extent is not None else [1, 1]

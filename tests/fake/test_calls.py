@@ -39,17 +39,17 @@ def Rf(step):
     return at("_refresh", step)
 
 
-def refresh_rows(pre, items, root, tree="PaneTree1", lay="L1", fresh=False):
+def refresh_rows(pre, items, root, tree="PaneTree1", lay="L1", outside=False):
     """The calls of _refresh with a layout that holds `items` widgets. The
-    root must not hold the tree: one call settles a root inside the tree; a
-    `fresh` one (the new splitter of a root split) is walked up from the
-    tree: isAncestorOf, then on from its window's parent."""
+    root must not hold the tree: one call settles a root inside the tree;
+    one `outside` it (set by other code) is walked up from the tree:
+    isAncestorOf, then on from its window's parent."""
     rows = [(("layout", tree), pre + [Rf("layout")])]
     for _ in range(items):
         rows += [(("count", lay), pre + [Rf("count")]), (("takeAt", lay, 0), pre + [Rf("takeAt")])]
     rows += [(("count", lay), pre + [Rf("count")]),
              (("isAncestorOf", tree, root), pre + [Rf("add root")])]
-    if fresh:
+    if outside:
         rows += [(("isAncestorOf", root, tree), pre + [Rf("add root")]),
                  (("window", tree), pre + [Rf("add root")]),
                  (("parentWidget", tree), pre + [Rf("add root")])]
@@ -63,6 +63,13 @@ def sibling_check(pre, sib, target, top="PaneTree1"):
     return [(("isAncestorOf", sib, target), pre + [I("refuse")]),
             (("window", target), pre + [I("refuse")]),
             (("parentWidget", top), pre + [I("refuse")])]
+
+
+def root_splitter_rows(pre, target, tree="PaneTree1", new="S1"):
+    """A root split: the target is inside the tree, so nothing the split
+    moves can hold it; the new splitter becomes the tree's child."""
+    return [(("isAncestorOf", tree, target), pre + [I("root splitter")]),
+            (("setParent", new, tree), pre + [I("root splitter")])]
 
 
 def new_sibling(pre, sib):
@@ -127,6 +134,19 @@ def _check_refresh(ws, res):
 
 scenario("refresh", "A", lambda ws: ws["tree"]._refresh(), rows=refresh_rows([], 1, "A"),
          check=_check_refresh)
+
+
+def _outside_root(ws):
+    ws["tree"]._root = ws["N"]  # set by other code: a widget outside the tree
+    ws["tree"]._refresh()
+
+
+def _check_outside_root(ws, res):
+    assert layout_items(ws["tree"]) == ["N"] and ws["N"].fk_parent is ws["tree"]
+
+
+scenario("refresh-outside-root", "A", _outside_root, check=_check_outside_root,
+         rows=refresh_rows([], 1, "N", outside=True))
 
 # -- _findParentSplitter ---------------------------------------------------------
 
@@ -208,10 +228,11 @@ for _m, (_o, _before) in SPLITS.items():
                  new_sibling(_pre, "N"),
                  (("QSplitter", "S1", _o), _pre + [I("new splitter")]),
                  (("isVisible", "PaneTree1"), _pre + [I("extent")]),
+                 *root_splitter_rows(_pre, "P"),
                  (("addWidget", "S1", _first), _pre + [I(_add[0])]),
                  (("addWidget", "S1", _second), _pre + [I(_add[1])]),
                  (("setSizes", "S1", [1, 1]), _pre + [I("root set sizes")]),
-             ] + refresh_rows(_pre + [I("root refresh")], 0, "S1", fresh=True))
+             ] + refresh_rows(_pre + [I("root refresh")], 0, "S1"))
 
     _first, _second = ("N", "T") if _before else ("T", "N")
     _add = ("sibling first", "target second") if _before else ("target first", "sibling second")
@@ -261,10 +282,11 @@ scenario("splitRight-root-splitter", ("R", V, ["A", "B"]),
              new_sibling([at("splitRight", "insert")], "N"),
              (("QSplitter", "S1", H), [at("splitRight", "insert"), I("new splitter")]),
              (("isVisible", "PaneTree1"), [at("splitRight", "insert"), I("extent")]),
+             *root_splitter_rows([at("splitRight", "insert")], "R"),
              (("addWidget", "S1", "R"), [at("splitRight", "insert"), I("root target first")]),
              (("addWidget", "S1", "N"), [at("splitRight", "insert"), I("root sibling second")]),
              (("setSizes", "S1", [1, 1]), [at("splitRight", "insert"), I("root set sizes")]),
-         ] + refresh_rows([at("splitRight", "insert"), I("root refresh")], 0, "S1", fresh=True))
+         ] + refresh_rows([at("splitRight", "insert"), I("root refresh")], 0, "S1"))
 
 
 def _check_deep(ws, res):
@@ -327,10 +349,11 @@ scenario("splitRight-root-shown", "P", _shown(_split("splitRight", "P", "N"), {"
              (("isVisible", "PaneTree1"), _pre + [I("extent")]),
              (("width", "P"), _pre + [I("extent")]),
              (("handleWidth", "S1"), _pre + [I("extent")]),
+             *root_splitter_rows(_pre, "P"),
              (("addWidget", "S1", "P"), _pre + [I("root target first")]),
              (("addWidget", "S1", "N"), _pre + [I("root sibling second")]),
              (("setSizes", "S1", [498, 499]), _pre + [I("root set sizes")]),
-         ] + refresh_rows(_pre + [I("root refresh")], 0, "S1", fresh=True))
+         ] + refresh_rows(_pre + [I("root refresh")], 0, "S1"))
 
 _pre = [at("splitDown", "insert")]
 scenario("splitDown-nested-shown", ("R", H, ["A", "T"]),
@@ -809,3 +832,42 @@ def test_failure_at_each_call(sc, k):
     assert entries_then_fake(ei.value) == sc.rows[k][1]
     # the calls up to the failing one were made, nothing after it
     assert_calls([call for call, _ in sc.rows[:k + 1]])
+
+
+class RootChecks(PaneTree):
+    """Notes the binding calls of the root check of every _refresh."""
+
+    checks = []
+
+    def _refresh(self):
+        start = len(fake.calls())
+        super()._refresh()
+        RootChecks.checks.append([c for c in fake.calls()[start:]
+                                  if c[0] in ("isAncestorOf", "window", "parentWidget")])
+
+
+def test_root_check_costs_one_call_for_the_roots_the_tree_leaves():
+    """Whatever root the tree's own operations leave is inside the tree, and
+    one call from the tree settles it; only a root from outside is walked."""
+    RootChecks.checks = []
+    tree, ws = make_tree("A", cls=RootChecks)
+    ws.update(build("B")[1], **build("C")[1], **build("D")[1])
+    steps = [
+        ("refresh, a leaf in the layout", lambda: tree._refresh()),
+        ("root split", lambda: tree.splitRight(ws["A"], ws["B"])),
+        ("split of the root splitter itself", lambda: tree.splitDown(tree._root, ws["C"])),
+        ("nested split", lambda: tree.splitLeft(ws["B"], ws["D"])),
+        ("take, the root stays", lambda: tree.take(ws["D"])),
+        ("take, the root dissolves", lambda: tree.take(ws["C"])),
+        ("take down to a leaf root", lambda: tree.take(ws["B"])),
+    ]
+    for label, step in steps:
+        step()
+        assert RootChecks.checks[-1] == [("isAncestorOf", "RootChecks1", fake.name_of(tree._root))], label
+    assert tree._root is ws["A"] and layout_items(tree) == ["A"]
+    with fake.quiet():
+        outsider = fake.QWidget(name="O")
+    tree._root = outsider
+    tree._refresh()
+    assert RootChecks.checks[-1] == [("isAncestorOf", "RootChecks1", "O"), ("isAncestorOf", "O", "RootChecks1"),
+                                     ("window", "RootChecks1"), ("parentWidget", "RootChecks1")]

@@ -389,6 +389,107 @@ def test_sibling_holding_the_target_is_refused(nested, make_tree, watchdog, case
     tree.setParent(None)  # the tree outlives the test's sibling, for qtbot to close it
 
 
+ROOT_CYCLE = r"^The root must not be the PaneTree or contain it$"
+
+
+def holders(tree, case):
+    """Puts `tree` somewhere and answers (the widget that becomes _root,
+    whether it holds the tree, the top-level widget to keep alive). Windows
+    end Qt's isAncestorOf, so the cases with a window between root and tree
+    need the walk past them."""
+    if case == "the PaneTree itself":
+        return tree, True, None
+    if case == "a plain holder, set by outside code":
+        holder = QWidget()
+        tree.setParent(holder)
+        return holder, True, holder
+    if case == "the top-level window holding the tree":
+        window = QtWidgets.QMainWindow()
+        central = QWidget()
+        window.setCentralWidget(central)
+        tree.setParent(central)
+        return window, True, window
+    if case in ("a main window above a dialog holding the tree", "the dialog holding the tree"):
+        window = QtWidgets.QMainWindow()
+        dialog = QtWidgets.QDialog(window)  # a window that has a parent
+        tree.setParent(dialog)
+        return (window if case.startswith("a main window") else dialog), True, window
+    if case == "a window the tree itself holds":
+        return QWidget(tree, Qt.WindowType.Window), False, None
+    if case == "an unrelated top-level window":
+        window = QtWidgets.QMainWindow()
+        return window, False, window
+    raise AssertionError(case)
+
+
+ROOT_CASES = [
+    "the PaneTree itself",
+    "a plain holder, set by outside code",
+    "the top-level window holding the tree",
+    "a main window above a dialog holding the tree",
+    "the dialog holding the tree",
+    "a window the tree itself holds",
+    "an unrelated top-level window",
+]
+
+
+@pytest.mark.parametrize("case", ROOT_CASES)
+def test_refresh_refuses_exactly_the_roots_that_hold_the_tree(nested, watchdog, case):
+    tree, a, b, c = nested
+    root, holds, top = holders(tree, case)
+    keep = tree._root
+    tree._root = root
+    if holds:
+        with pytest.raises(ValueError, match=ROOT_CYCLE):
+            tree._refresh()
+        assert tree.layout().count() == 0  # emptied before the check, as documented
+        tree._root = keep
+    tree._refresh()
+    assert tree.layout().count() == 1 and tree.layout().itemAt(0).widget() is tree._root
+    assert tree._root.parentWidget() is tree
+    assert all(isValid(w) for w in (tree, root, a, b, c))
+    if tree._root is keep:
+        check_sound(tree)
+    tree.setParent(None)
+
+
+@pytest.mark.parametrize("case", [c for c in ROOT_CASES if c != "the PaneTree itself"])
+def test_root_split_refuses_before_anything_moves_when_the_root_was_taken_out(make_tree, watchdog, case):
+    # Other code took the root out of the tree; a sibling that holds the
+    # tree would end up inside the tree's own new root splitter.
+    a = pane("A")
+    tree = make_tree(a)
+    a.setParent(None)
+    sibling, holds, top = holders(tree, case)
+    before = snapshot(tree, a, sibling)
+    if holds:
+        with pytest.raises(ValueError, match=ROOT_CYCLE):
+            tree.splitRight(a, sibling)
+        assert snapshot(tree, a, sibling) == before
+        assert tree.findChildren(QSplitter) == []
+    else:
+        tree.splitRight(a, sibling)
+        assert tree._root.parentWidget() is tree and [tree._root.widget(i) for i in range(2)] == [a, sibling]
+    assert all(isValid(w) for w in (tree, a, sibling))
+    tree.setParent(None)
+
+
+def test_a_root_split_makes_the_new_splitter_the_trees_child_first(make_tree, qtbot):
+    # A pane of a shown tree, split at the root: the new splitter belongs to
+    # the tree from the start, and comes out laid out like any other.
+    a, b = pane("A"), pane("B")
+    tree = make_tree(a)
+    tree.resize(600, 400)
+    tree.show()
+    qtbot.waitExposed(tree)
+    tree.splitRight(a, b)
+    root = tree._root
+    assert root.parentWidget() is tree and shape(root) == ("H", ["A", "B"])
+    qtbot.waitUntil(lambda: root.isVisible() and a.isVisible() and b.isVisible())
+    assert root.size() == tree.size()
+    assert abs(a.width() - b.width()) <= 1
+
+
 # -- taking panes out --------------------------------------------------------
 
 

@@ -177,9 +177,10 @@ CALL_SITES = {
     "QHBox.count": sites("PaneTree._refresh", "count"),
     "QHBox.takeAt": sites("PaneTree._refresh", "takeAt"),
     "QHBox.addWidget": sites("PaneTree._refresh", "add root"),
-    "QWidget.isAncestorOf": sites(_INSERT, "refuse") | sites("PaneTree._refresh", "add root"),
-    "QWidget.window": sites(_INSERT, "refuse") | sites("PaneTree._refresh", "add root"),
-    "QWidget.parentWidget": sites(_INSERT, "refuse", "sibling parent") | sites("PaneTree._refresh", "add root"),
+    "QWidget.isAncestorOf": sites(_INSERT, "refuse", "root splitter") | sites("PaneTree._refresh", "add root"),
+    "QWidget.window": sites(_INSERT, "refuse", "root splitter") | sites("PaneTree._refresh", "add root"),
+    "QWidget.parentWidget": sites(_INSERT, "refuse", "sibling parent", "root splitter")
+    | sites("PaneTree._refresh", "add root"),
     "QWidget.isVisible": sites(_INSERT, "extent"),
     "QWidget.width": sites(_INSERT, "extent"),
     "QWidget.height": sites(_INSERT, "extent"),
@@ -191,7 +192,7 @@ CALL_SITES = {
                                  "sibling second"),
     "QSplitter.insertWidget": sites(_INSERT, "insert splitter") | sites("PaneTree.take", "promote")
     | sites("PaneTree._cleanupSplitters", "promote"),
-    "QWidget.setParent": sites(_INSERT, "detach target")
+    "QWidget.setParent": sites(_INSERT, "root splitter", "detach target")
     | sites("PaneTree.take", "detach target", "detach splitter", "detach root splitter")
     | sites("PaneTree._cleanupSplitters", "reparent only", "detach"),
     "QSplitter.setSizes": sites(_INSERT, "root set sizes", "set sizes 1:1", "set sizes", "set parent sizes")

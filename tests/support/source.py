@@ -30,8 +30,8 @@ LINES = {
         "def": 73, "refuse": 74, "lookup": 75, "not in tree": 76, "sibling parent": 77, "take sibling": 78,
         "lookup again": 79, "sizes": 81, "has entry": 82, "entry": 83, "sum": 86, "average": 87,
         "new splitter": 89, "extent": 90,
-        # the root case: sibling first (before) or target first
-        "root sibling first": 94, "root target second": 95, "root target first": 97, "root sibling second": 98,
+        # the root case: the new splitter the tree's child, then sibling first (before) or target first
+        "root splitter": 93, "root sibling first": 94, "root target second": 95, "root target first": 97, "root sibling second": 98,
         "root set sizes": 102, "set root": 104, "root refresh": 105,
         # a nested target
         "insert splitter": 113, "detach target": 116,
