@@ -79,7 +79,7 @@ def self_costs(path):
 def profile(binding, impl, op, size):
     env = dict(os.environ)
     build = unstripped_build()
-    if build and impl == "compiled":
+    if build and impl == "compiled" and "BENCH_ORVEX_MODULES" not in env:
         env["BENCH_ORVEX_MODULES"] = build
     k = ITERATIONS.get(op, 50000)
     with tempfile.TemporaryDirectory() as tmp:

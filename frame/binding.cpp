@@ -82,6 +82,9 @@ bool sameName(PyObject* a, PyObject* b) {
 
 enum class Bound { Ok, Failed, FailedWithoutEntry };
 
+// The bits of every parameter of `m`, as `bind` marks them.
+inline uint32_t allParameters(const MethodState& m) { return (uint32_t{1} << m.nparams) - 1; }
+
 // A keyword that is not one of the remaining parameter names by identity:
 // compared by text, or refused. Answers the position it binds, or -1 with
 // the error set.
@@ -107,8 +110,7 @@ Py_ssize_t matchKeyword(const MethodState& m, PyObject* key, Py_ssize_t n, uint3
 // Binds positional arguments and keywords (names in `kwnames`, values after
 // the positionals) to `out`, then applies the annotation rules, keeping any
 // converted value in `owned`.
-Bound bind(const MethodState& m, PyObject* const* args, Py_ssize_t n, PyObject* kwnames, PyObject** out,
-           Ref* owned) {
+Bound bind(MethodState& m, PyObject* const* args, Py_ssize_t n, PyObject* kwnames, PyObject** out, Ref* owned) {
     const Py_ssize_t P = m.nparams;
     if (n > P) {
         countError(m, n);
@@ -118,24 +120,35 @@ Bound bind(const MethodState& m, PyObject* const* args, Py_ssize_t n, PyObject* 
     uint32_t bound = (uint32_t{1} << n) - 1;  // bit j: parameter j has a value
 
     if (kwnames) {
-        // Keyword names from call sites are the interned parameter names, so
-        // identity settles almost every one of them.
         Py_ssize_t nk = PyTuple_GET_SIZE(kwnames);
-        for (Py_ssize_t k = 0; k < nk; ++k) {
-            PyObject* key = PyTuple_GET_ITEM(kwnames, k);
-            Py_ssize_t j = n;
-            while (j < P && m.params[j] != key) ++j;
-            if (j == P || (bound >> j & 1)) {
-                j = matchKeyword(m, key, n, bound);
-                if (j < 0) return Bound::Failed;
+        KeywordLayout& last = m.lastKeywords;
+        if (kwnames == last.names && n == last.nargs) {
+            for (Py_ssize_t k = 0; k < nk; ++k) out[last.slots[k]] = args[n + k];
+            bound = last.bound;
+        } else {
+            // Keyword names from call sites are the interned parameter
+            // names, so identity settles almost every one of them.
+            uint8_t slots[kMaxParams];
+            for (Py_ssize_t k = 0; k < nk; ++k) {
+                PyObject* key = PyTuple_GET_ITEM(kwnames, k);
+                Py_ssize_t j = n;
+                while (j < P && m.params[j] != key) ++j;
+                if (j == P || (bound >> j & 1)) {
+                    j = matchKeyword(m, key, n, bound);
+                    if (j < 0) return Bound::Failed;
+                }
+                bound |= uint32_t{1} << j;
+                out[j] = args[n + k];
+                slots[k] = static_cast<uint8_t>(j);  // nk <= P - n here: every keyword bound a parameter
             }
-            bound |= uint32_t{1} << j;
-            out[j] = args[n + k];
+            Py_XSETREF(last.names, Py_NewRef(kwnames));
+            last.nargs = n;
+            last.bound = bound;
+            std::copy(slots, slots + nk, last.slots);
         }
     }
 
-    const uint32_t all = (uint32_t{1} << P) - 1;
-    if (bound != all) {
+    if (bound != allParameters(m)) {
         for (Py_ssize_t j = n; j < P; ++j) {
             if (bound >> j & 1) continue;
             if (j < m.nrequired) {
@@ -217,11 +230,19 @@ PyObject* callFunction(PyObject* callable, PyObject* const* args, size_t nargsf,
                 break;
         }
     };
+    const Py_ssize_t n = PyVectorcall_NARGS(nargsf);
+    const KeywordLayout& known = m.lastKeywords;
     if (m.converts) {
         Ref converted[kMaxParams];
         bindAndRun(converted);
-    } else if (PyVectorcall_NARGS(nargsf) == m.nparams && !kwnames) {
+    } else if (!kwnames && n == m.nparams) {
         run(args);  // exactly the positional arguments, nothing to convert
+    } else if (kwnames && kwnames == known.names && n == known.nargs && known.bound == allParameters(m)) {
+        // The keywords of a call site seen before, every parameter given.
+        PyObject* bound[kMaxParams];
+        std::copy_n(args, n, bound);
+        for (Py_ssize_t k = n; k < m.nparams; ++k) bound[known.slots[k - n]] = args[k];
+        run(bound);
     } else {
         bindAndRun(nullptr);  // nothing is converted, nothing to own
     }

@@ -34,6 +34,8 @@ PyObject* internOrFail(const char* text) {
     return s;
 }
 
+Name kFrameLocals{"f_locals"};
+
 const char* const kReinitMessage =
     "Module '%s' has already been imported. Re-initialisation is not supported.";
 
@@ -264,16 +266,24 @@ std::vector<Module::TracebackCode>::iterator Module::findTracebackCode(PyObject*
 // The frame of an entry; null (no exception set) when it cannot be made.
 //
 // A method's entries all carry the module's namespace, so their frame is
-// made once per line and entry name and shared by every traceback that
-// passes there: nothing ever runs in it, and what a traceback shows of it
-// (code, globals, line) never changes. Making one is what costs most in a
-// failing call: the interpreter builds and drops a function object for
-// every new frame. Entries of a module execution, which may carry the
-// namespace of a module that is then forgotten, get a frame of their own.
+// kept per line and entry name and used again by the next traceback that
+// passes there once no traceback holds it: nothing ever runs in it, and
+// what a traceback shows of it (code, globals, line) never changes. Making
+// one is what costs most in a failing call: the interpreter builds and
+// drops a function object for every new frame. Entries of a module
+// execution, which may carry the namespace of a module that is then
+// forgotten, get a frame of their own.
 Ref Module::tracebackFrame(PyObject* globals, PyObject* entryName, int line) {
     const bool shared = globals && globals == globals_ && entryName != initEntryName_;
     auto hit = findTracebackCode(entryName, line);
-    if (shared && hit != tracebackCodes_.end() && hit->frame) return Ref::borrow(hit->frame);
+    if (shared && hit != tracebackCodes_.end() && hit->frame && Py_REFCNT(hit->frame) == 1) {
+        // No traceback holds it any more: used again, with whatever a
+        // debugger may have put into its locals cleared.
+        Ref locals = Ref::steal(PyObject_GetAttr(hit->frame, kFrameLocals));
+        if (!locals) return Ref();
+        if (PyDict_Check(locals.get()) && PyDict_GET_SIZE(locals.get())) PyDict_Clear(locals);
+        return Ref::borrow(hit->frame);
+    }
 
     Ref code = hit != tracebackCodes_.end() ? Ref::borrow(hit->code) : Ref();
     if (!code) {
@@ -305,8 +315,10 @@ Ref Module::tracebackFrame(PyObject* globals, PyObject* entryName, int line) {
             code.release();
             if (shared) Py_INCREF(frame.get());
         }
-    } else if (shared && !hit->frame) {
-        hit->frame = Py_NewRef(frame.get());
+    } else if (shared) {
+        // The frame before is still in a traceback (or there was none):
+        // this one is the next to be used again.
+        Py_XSETREF(hit->frame, Py_NewRef(frame.get()));
     }
     return frame;
 }

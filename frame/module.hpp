@@ -81,6 +81,15 @@ private:
 
 enum class Conversion : uint8_t { None, Bool, Str, Int };
 
+// Where the keyword values of a call go, remembered for the keyword names
+// tuple of the last call: a call site passes the same tuple every time.
+struct KeywordLayout {
+    PyObject* names = nullptr;  // strong; never released, as it may outlive the interpreter
+    Py_ssize_t nargs = -1;      // the number of positional arguments it came with
+    uint32_t bound = 0;         // the parameters bound once the keywords are placed
+    uint8_t slots[kMaxParams] = {};
+};
+
 // Everything about a method that is made once, at execution.
 struct MethodState {
     MethodInfo* info = nullptr;
@@ -91,6 +100,7 @@ struct MethodState {
     Py_ssize_t nparams = 0, nrequired = 0;
     Conversion conversions[kMaxParams] = {};
     bool converts = false;
+    KeywordLayout lastKeywords;
 };
 
 // The state of one method call: which method runs and the source line of the

@@ -112,6 +112,35 @@ def test_binding_errors(ws, call, msg, entry):
     assert_calls([])  # nothing was done
 
 
+def test_entries_stay_right_when_callers_keep_clear_or_inspect_their_frames(ws):
+    # The frame of a method's entry is used again once no traceback holds
+    # it; what callers did with it must not show in the next traceback.
+    import gc
+    import traceback
+
+    def fail():
+        with pytest.raises(TypeError) as ei:
+            ws["tree"]._refresh(ws["X"])
+        assert str(ei.value) == count_msg("_refresh", 1, 2)
+        assert module_entries(ei.value) == [("_refresh", 190)]
+        tb = ei.value.__traceback__
+        while tb.tb_next is not None:
+            tb = tb.tb_next
+        assert tb.tb_frame.f_locals == {} and tb.tb_frame.f_back is None
+        assert tb.tb_frame.f_globals is PaneTree._refresh.__globals__
+        return ei.value, tb.tb_frame
+
+    for _ in range(3):  # each failure after the last one's traceback is gone
+        error, frame = fail()
+        frame.f_locals["noise"] = 1
+        traceback.clear_frames(error.__traceback__)
+        del error, frame
+        gc.collect()  # pytest's record of the exception holds it in a cycle
+    # tracebacks alive at once never share a frame
+    kept = [fail() for _ in range(3)]
+    assert len({id(frame) for _, frame in kept}) == 3
+
+
 def test_keyword_binding_paths(ws):
     tree, A, B, X = ws["tree"], ws["A"], ws["B"], ws["X"]
     # self by keyword through the class
@@ -154,6 +183,36 @@ def test_keyword_names_must_be_strings_fast_path(ws):
     assert _testcapi.pyobject_vectorcall(
         PaneTree._findParentSplitter, (ws["tree"], ws["R"], ws["B"]), ("target",)) == (ws["R"], 1)
     assert_calls([("count", "R"), ("widget", "R", 0), ("widget", "R", 1)])
+
+
+@pytest.mark.skipif(_testcapi is None, reason="needs _testcapi")
+def test_a_keyword_tuple_seen_before_binds_afresh_when_the_call_differs(ws):
+    # A call site passes the same tuple of keyword names every time, and the
+    # module remembers where its values go; a call with that tuple and
+    # another number of positional arguments is bound from scratch.
+    tree, R, A, B = ws["tree"], ws["R"], ws["A"], ws["B"]
+    call = _testcapi.pyobject_vectorcall
+    find = PaneTree._findParentSplitter
+    names = ("node", "target")
+    for target, where in ((B, 1), (A, 0), (B, 1)):
+        assert call(find, (tree, R, target), names) == (R, where)
+    with pytest.raises(TypeError) as ei:
+        call(find, (tree, R, R, B), names)
+    assert str(ei.value) == multi_msg("_findParentSplitter", "node")
+    assert module_entries(ei.value) == [("_findParentSplitter", 151)]
+    assert call(find, (tree, R, A), names) == (R, 0)
+    # a tuple that names one parameter twice is refused every time
+    twice = ("target", "target")
+    for _ in range(2):
+        with pytest.raises(TypeError) as ei:
+            call(find, (tree, R, A, B), twice)
+        assert str(ei.value) == multi_msg("_findParentSplitter", "target")
+    # the same names in another order, or fewer of them
+    assert call(find, (tree, B, R), ("target", "node")) == (R, 1)
+    with pytest.raises(TypeError) as ei:
+        call(find, (tree, R), ("node",))
+    assert str(ei.value) == count_msg("_findParentSplitter", 3, 2)
+    assert call(find, (tree, R, B), ("target",)) == (R, 1)
 
 
 def test_self_is_not_type_tested():
