@@ -144,7 +144,11 @@ Bound bind(MethodState& m, PyObject* const* args, Py_ssize_t n, PyObject* kwname
             Py_XSETREF(last.names, Py_NewRef(kwnames));
             last.nargs = n;
             last.bound = bound;
-            std::copy(slots, slots + nk, last.slots);
+            last.inOrder = true;
+            for (Py_ssize_t k = 0; k < nk; ++k) {
+                last.slots[k] = slots[k];
+                last.inOrder = last.inOrder && slots[k] == n + k;
+            }
         }
     }
 
@@ -238,11 +242,16 @@ PyObject* callFunction(PyObject* callable, PyObject* const* args, size_t nargsf,
     } else if (!kwnames && n == m.nparams) {
         run(args);  // exactly the positional arguments, nothing to convert
     } else if (kwnames && kwnames == known.names && n == known.nargs && known.bound == allParameters(m)) {
-        // The keywords of a call site seen before, every parameter given.
-        PyObject* bound[kMaxParams];
-        std::copy_n(args, n, bound);
-        for (Py_ssize_t k = n; k < m.nparams; ++k) bound[known.slots[k - n]] = args[k];
-        run(bound);
+        // The keywords of a call site seen before, every parameter given:
+        // in the parameters' own order, the arguments are already bound.
+        if (known.inOrder) {
+            run(args);
+        } else {
+            PyObject* bound[kMaxParams];
+            for (Py_ssize_t i = 0; i < n; ++i) bound[i] = args[i];
+            for (Py_ssize_t k = n; k < m.nparams; ++k) bound[known.slots[k - n]] = args[k];
+            run(bound);
+        }
     } else {
         bindAndRun(nullptr);  // nothing is converted, nothing to own
     }

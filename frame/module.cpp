@@ -14,10 +14,9 @@ namespace frame {
 
 namespace {
 
-// The statics of one shared library: its module and the names, globals and
-// builtins that its module file declares.
+// The statics of one shared library: the names and builtins that its module
+// file declares.
 struct Registry {
-    Module* module = nullptr;
     std::vector<Name*> names;
     std::vector<Builtin*> builtins;
     std::vector<Constant*> constants;
@@ -62,9 +61,10 @@ Ref Module::builtin(PyObject* name) const {
     }
     return Ref::steal(found);
 }
-Module& Module::current() { return *registry().module; }
 
-Ref Global::get() {
+Module* Module::current_ = nullptr;
+
+Ref Global::lookup() {
     Module& m = Module::current();
     PyObject* globals = m.globals_;
     if (globals) {
@@ -88,7 +88,7 @@ Module::Module(const ModuleInfo& info) : info_(info) {
     slots_[1] = {Py_mod_exec, reinterpret_cast<void*>(&Module::exec)};
     slots_[2] = {0, nullptr};
     def_ = {PyModuleDef_HEAD_INIT, info.name, nullptr, 0, noFunctions, slots_, nullptr, nullptr, nullptr};
-    registry().module = this;
+    current_ = this;
 }
 
 PyObject* Module::init() noexcept { return PyModuleDef_Init(&def_); }

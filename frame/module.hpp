@@ -2,6 +2,7 @@
 // deliverable. Each extension module links its own copy of the frame, so the
 // statics here are per module: one `Module` per shared library.
 #pragma once
+#include "cpython.hpp"
 #include "info.hpp"
 #include "ref.hpp"
 
@@ -36,11 +37,12 @@ private:
 class Global {
 public:
     explicit Global(const char* text) : name_(text) {}
-    Ref get();
+    inline Ref get();
     PyObject* name() const noexcept { return name_; }
 
 private:
     friend class Module;
+    Ref lookup();  // the value, looked up afresh
     Name name_;
     PyObject* value_ = nullptr;  // strong; never released, as it may outlive the interpreter
     uint64_t version_ = 0;
@@ -87,6 +89,7 @@ struct KeywordLayout {
     PyObject* names = nullptr;  // strong; never released, as it may outlive the interpreter
     Py_ssize_t nargs = -1;      // the number of positional arguments it came with
     uint32_t bound = 0;         // the parameters bound once the keywords are placed
+    bool inOrder = false;       // each keyword names the parameter at its own position
     uint8_t slots[kMaxParams] = {};
 };
 
@@ -132,7 +135,7 @@ public:
     void addTracebackEntry(PyObject* globals, PyObject* entryName, int line) noexcept;
 
     // Registration of the statics declared in a module file.
-    static Module& current();
+    static Module& current() noexcept { return *current_; }
     static void registerName(Name*);
     static void registerBuiltin(Builtin*);
     static void registerConstant(Constant*);
@@ -144,6 +147,7 @@ public:
 private:
     friend class Exec;
     friend class Global;
+    static Module* current_;  // the one module of this shared library
     static PyObject* create(PyObject* spec, PyModuleDef* def);
     static int exec(PyObject* module);
     int execute(PyObject* module);
@@ -177,5 +181,13 @@ private:
     Ref tracebackFrame(PyObject* globals, PyObject* entryName, int line);
     std::vector<TracebackCode> tracebackCodes_;  // sorted by line
 };
+
+// The cached value while the namespace is unchanged: no dict look-up.
+inline Ref Global::get() {
+    PyObject* globals = Module::current().globals_;
+    if (value_ && globals && cpython::dictVersion(globals) == version_)
+        return Ref::borrow(value_);
+    return lookup();
+}
 
 }  // namespace frame

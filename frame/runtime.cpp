@@ -67,7 +67,7 @@ bool isInstance(PyObject* o, PyObject* cls) {
     // it. A negative answer would still ask o.__class__, which only the
     // generic attribute look-up with object's __class__ answers with the
     // type itself.
-    if (PyType_Check(cls) && plainInstancecheck(Py_TYPE(cls))) {
+    if (PyType_Check(cls) && (Py_IS_TYPE(cls, &PyType_Type) || plainInstancecheck(Py_TYPE(cls)))) {
         if (PyType_IsSubtype(Py_TYPE(o), reinterpret_cast<PyTypeObject*>(cls))) return true;
         if (Py_TYPE(o)->tp_getattro == PyObject_GenericGetAttr && plainClassAttribute(Py_TYPE(o))) return false;
     }

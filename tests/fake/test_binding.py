@@ -208,7 +208,8 @@ def test_a_keyword_tuple_seen_before_binds_afresh_when_the_call_differs(ws):
             call(find, (tree, R, A, B), twice)
         assert str(ei.value) == multi_msg("_findParentSplitter", "target")
     # the same names in another order, or fewer of them
-    assert call(find, (tree, B, R), ("target", "node")) == (R, 1)
+    for target, where in ((B, 1), (A, 0)):
+        assert call(find, (tree, target, R), ("target", "node")) == (R, where)
     with pytest.raises(TypeError) as ei:
         call(find, (tree, R), ("node",))
     assert str(ei.value) == count_msg("_findParentSplitter", 3, 2)
