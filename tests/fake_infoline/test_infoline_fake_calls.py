@@ -81,7 +81,7 @@ def test_one_call_site_with_keywords_and_defaults_binds_each_call_alike():
     # The same keyword names from one call site, with the defaults of the
     # parameters they leave out, call after call; "str" still tested each time.
     for text in ("a", "b", "c"):
-        fakehost.reset()
+        fake.reset()
         item = InfolineItem(text=text, id=text * 2)
         assert item.fk_plugin_args == ((text, None, "", None), {"id": text * 2})
     with pytest.raises(TypeError, match=r"^Argument 'id' has incorrect type"):
