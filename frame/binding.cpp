@@ -219,6 +219,14 @@ PyObject* callFunction(PyObject* callable, PyObject* const* args, size_t nargsf,
 
     PyObject* result = nullptr;
     auto run = [&](PyObject* const* bound) {
+        if (m.module->info().widgetThreadOnly && !m.module->onWidgetThread()) {
+            PyErr_Format(PyExc_RuntimeError,
+                         "%U() was called from another thread: Qt widgets may only be used from the thread that "
+                         "runs them (the GUI thread)",
+                         m.qualname.get());
+            addEntry();
+            return;
+        }
         if (!boundary([&] { result = m.info->body(call, bound).release(); })) addEntry();
     };
     auto bindAndRun = [&](Ref* converted) {

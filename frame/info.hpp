@@ -83,6 +83,10 @@ struct ModuleInfo {
     const char* sourcePath;  // file name of code objects and traceback entries
     ClassInfo* classes[8] = {};
     void (*body)(Exec&) = nullptr;
+    // The classes are widgets: Qt lets only the thread that runs them touch
+    // them, and a call from another thread would crash inside Qt. Every
+    // method then refuses a thread other than the one of the first call.
+    bool widgetThreadOnly = false;
 };
 
 }  // namespace frame

@@ -134,6 +134,15 @@ public:
     // method's entry the frame too) to the traceback of the pending exception.
     void addTracebackEntry(PyObject* globals, PyObject* entryName, int line) noexcept;
 
+    // Whether the calling thread is the one that runs the module's widgets:
+    // the thread of the first call of any method (a widget is made on the
+    // thread that runs it, so that first call is its construction).
+    bool onWidgetThread() noexcept {
+        unsigned long thread = PyThread_get_thread_ident();
+        if (widgetThread_ == 0) widgetThread_ = thread;
+        return thread == widgetThread_;
+    }
+
     // Registration of the statics declared in a module file.
     static Module& current() noexcept { return *current_; }
     static void registerName(Name*);
@@ -148,6 +157,7 @@ private:
     friend class Exec;
     friend class Global;
     static Module* current_;  // the one module of this shared library
+    unsigned long widgetThread_ = 0;  // see onWidgetThread
     static PyObject* create(PyObject* spec, PyModuleDef* def);
     static int exec(PyObject* module);
     int execute(PyObject* module);

@@ -65,6 +65,7 @@ Name n_setFocus{"setFocus"};
 Name n_hide{"hide"};
 Name n_show{"show"};
 Name n_parent{"parent"};
+Name n_parentWidget{"parentWidget"};
 Name n_setParent{"setParent"};
 Name n_rect{"rect"};
 Name n_topLeft{"topLeft"};
@@ -82,6 +83,13 @@ Name n_Horizontal{"Horizontal"};
 Name n_Type{"Type"};
 Name n_DeferredDelete{"DeferredDelete"};
 Name n_ChildRemoved{"ChildRemoved"};
+Name n_MetaCall{"MetaCall"};
+Name n_value{"value"};
+Name n_QCoreApplication{"QCoreApplication"};
+Name n_sendPostedEvents{"sendPostedEvents"};
+Name n_childEvent{"childEvent"};
+Name n_layout{"layout"};
+Name n_takeAt{"takeAt"};
 Name n_before{"before"};
 // The saved layout.
 Name n_version{"version"};
@@ -102,11 +110,17 @@ Global QSplitter{"QSplitter"};
 Global QEvent{"QEvent"};
 Global Qt{"Qt"};
 Global Signal{"Signal"};
+Global QtCore{"QtCore"};
+Global isValid{"isValid"};
 
 Builtin super_{"super"};
 
 // The largest size Qt gives a widget (QWIDGETSIZE_MAX).
 constexpr long long kMaxSize = 16777215;
+// The most splitters a saved layout may nest, one inside the other. Qt's
+// cost of showing nested splitters grows steeply with their depth (seconds
+// at a hundred and fifty levels), and no layout a person uses comes near.
+constexpr int kMaxDepth = 64;
 
 // Made once, at execution, and kept for the life of the process.
 Constant layoutVersion{[] { return newInt(1); }};  // of the saved layout
@@ -282,7 +296,10 @@ void announce(PyObject* self, const std::vector<Ref>& after, bool layoutChanged)
         if (!wasThere.count(p.get())) added.push_back(Ref::borrow(p.get()));
 
     setAttr(self, n_knownPanes, toList(after));
-    for (const Ref& p : removed) emitSignal(self, n_paneRemoved, p);
+    // A pane deleted outright is announced once its C++ object is gone: the
+    // bindings disagree on what a dead wrapper becomes in a signal (None, or
+    // a TypeError from emit), so it is None under both.
+    for (const Ref& p : removed) emitSignal(self, n_paneRemoved, truth(call(isValid.get(), p)) ? p.get() : Py_None);
     for (const Ref& p : added) emitSignal(self, n_paneAdded, p);
     if (layoutChanged || !removed.empty() || !added.empty()) emitSignal(self, n_layoutChanged);
 }
@@ -405,6 +422,7 @@ enum class Direction { Left, Right, Up, Down };
 // the factory) cannot pull it away by changing the state's dicts.
 struct StateNode {
     int parent = -1;
+    int depth = 0;            // the splitters above it
     Py_ssize_t position = 0;  // in the parent's "children"
     bool leaf = false;
     Ref key;          // a leaf's pane key
@@ -424,12 +442,22 @@ std::string decimal(Py_ssize_t v) {
 
 // "tree.children[1].children[0]": where a node stands in the state, made
 // only for a message.
+// A deep node's path keeps its first and last steps and says how many it
+// leaves out between them, so that a message stays short.
 std::string pathOf(const std::vector<StateNode>& nodes, int index) {
+    constexpr size_t kEnds = 3;
     std::vector<Py_ssize_t> positions;
     for (int i = index; nodes[i].parent >= 0; i = nodes[i].parent) positions.push_back(nodes[i].position);
+    std::reverse(positions.begin(), positions.end());
     std::string path = "tree";
-    for (auto it = positions.rbegin(); it != positions.rend(); ++it)
-        path += ".children[" + decimal(*it) + "]";
+    for (size_t i = 0; i < positions.size(); ++i) {
+        if (positions.size() > 3 * kEnds && i == kEnds) {
+            path += "(..." + decimal(static_cast<Py_ssize_t>(positions.size() - 2 * kEnds)) + " more...)";
+            i = positions.size() - kEnds - 1;
+            continue;
+        }
+        path += ".children[" + decimal(positions[i]) + "]";
+    }
     return path;
 }
 
@@ -490,6 +518,10 @@ std::vector<StateNode> validate(PyObject* state) {
 
     std::vector<StateNode> nodes;
     Ref keys = check(PyDict_New());  // pane key -> index of its node
+    // Every node dict met, by identity, with the node it made: a dict met
+    // twice would make a state that lists itself grow without end.
+    std::unordered_map<PyObject*, int> met;
+    std::vector<Ref> metAlive;
     struct Pending {
         Ref value;
         int parent;
@@ -504,11 +536,17 @@ std::vector<StateNode> validate(PyObject* state) {
         nodes.emplace_back();
         nodes[index].parent = p.parent;
         nodes[index].position = p.position;
+        nodes[index].depth = p.parent >= 0 ? nodes[p.parent].depth + 1 : 0;
         if (p.parent >= 0) nodes[p.parent].child[p.position] = index;
         // Made only for a message: a deep tree would pay for every path.
         auto path = [&nodes, index] { return pathOf(nodes, index); };
         PyObject* node = p.value.get();
         if (!PyDict_Check(node)) invalid(path(), "expected a dict (a pane or a splitter), got %s", typeName(node));
+        auto [first, isNew] = met.emplace(node, index);
+        if (!isNew)
+            invalid(path(), "the same dict as %s; a layout is a tree, each node in one place",
+                    pathOf(nodes, first->second).c_str());
+        metAlive.push_back(Ref::borrow(node));
 
         int isLeaf = PyDict_Contains(node, n_pane);
         if (check(isLeaf)) {
@@ -528,6 +566,8 @@ std::vector<StateNode> validate(PyObject* state) {
         }
 
         refuseOtherKeys(node, {n_orientation, n_sizesKey, n_children}, path);
+        if (nodes[index].depth >= kMaxDepth)
+            invalid(path(), "splitters nested more than %d deep; a layout may nest at most %d", kMaxDepth, kMaxDepth);
         Ref orientation = item(node, n_orientation, path);
         bool horizontal = sameText(orientation, n_horizontal);
         if (!horizontal && !sameText(orientation, n_vertical))
@@ -579,6 +619,123 @@ Ref keyOf(PyObject* key, PyObject* pane) {
     return k;
 }
 
+// --- panes deleted by the application ------------------------------------------------
+
+const char* const kEmpty = "The PaneArea is empty (its panes were deleted): restoreState() gives it a layout again";
+
+void emptyLayout(PyObject* self) {
+    Ref layout = callMethod(self, n_layout);
+    if (layout.get() == Py_None) return;
+    while (truth(callMethod(layout, n_count))) callMethod(layout, n_takeAt, zero.get());
+}
+
+bool isEmpty(PyObject* self) { return getAttr(self, n_root).get() == Py_None; }
+
+void refuseEmpty(PyObject* self) {
+    if (isEmpty(self)) raise(PyExc_RuntimeError, kEmpty);
+}
+
+// Whether the root has gone behind the area's back: deleted, or moved out
+// of the area by other code. The area's own operations keep it a child of
+// the area.
+bool rootLost(PyObject* self, PyObject* root) {
+    return !truth(call(isValid.get(), root)) || callMethod(root, n_parentWidget).get() != self;
+}
+
+// The area has lost its root, or is about to (a root deleted later): it
+// holds nothing from now on and announces the panes it had. A pane that is
+// still there stays the area's child, for Qt to delete; only an empty
+// splitter that the area made goes.
+void becomeEmpty(PyObject* self) {
+    Ref root = getAttr(self, n_root);
+    setAttr(self, n_root, Py_None);
+    unmaximize(self);  // with no tree, it only forgets
+    emptyLayout(self);
+    if (truth(call(isValid.get(), root)) && isSplitter(root) && childCount(root) == 0 &&
+        callMethod(root, n_parentWidget).get() == self)
+        callMethod(root, n_setParent, Py_None);
+    setAttr(self, n_watched, check(PyList_New(0)));
+    announce(self, {}, true);
+}
+
+void scheduleCollapse(PyObject* self) {
+    if (truth(getAttr(self, n_collapseTimer))) return;
+    setAttr(self, n_collapseTimer, callMethod(self, n_startTimer, zero.get()));
+}
+
+// Takes out every splitter left with no widget at all (its panes deleted in
+// one turn), which the clean-up of one-child splitters keeps, in whatever
+// order they were emptied. Answers false when the root is such a splitter:
+// then nothing is left of the tree.
+bool takeEmptySplitters(PyObject* self) {
+    for (size_t guard = walkArea(self).splitters.size() + 1; guard-- > 0;) {
+        Ref empty;
+        for (Ref& s : walkArea(self).splitters)
+            if (childCount(s) == 0) {
+                empty = std::move(s);
+                break;
+            }
+        if (!empty) return true;
+        if (empty.get() == getAttr(self, n_root).get()) return false;
+        callMethod(self, n_take, empty);
+        callMethod(self, n_cleanupSplitters, getAttr(self, n_root));
+    }
+    raise(PyExc_RuntimeError, "take left an empty splitter in the tree");
+}
+
+// After widgets left the tree behind the area's back (deleted, or moved by
+// other code): collapses every splitter left with one child
+// (_cleanupSplitters) or none, and gives the splitters that kept their
+// number of children their sizes back, so that a promoted child takes over
+// its splitter's space as take would have it. A tree without holes is left
+// as it is; the panes that left are announced either way.
+void collapseOrphans(PyObject* self) {
+    Ref root = getAttr(self, n_root);
+    if (root.get() == Py_None) return;
+    if (rootLost(self, root)) return becomeEmpty(self);
+    Tree tree = walkArea(self);
+    bool holes = false;
+    for (const Ref& s : tree.splitters) holes = holes || childCount(s) < 2;
+    if (!holes) {
+        // A maximised pane that went with the widgets shows the others again.
+        Ref maximized = getAttr(self, n_maximized);
+        if (maximized.get() != Py_None && !contains(tree.panes, maximized)) unmaximize(self);
+        return announce(self, tree.panes, false);
+    }
+
+    KeepFocus focus(self);
+    unmaximize(self);
+    std::vector<std::pair<Ref, Ref>> sizes;
+    for (Ref& s : tree.splitters) {
+        Ref sz = sizesOf(s);
+        sizes.emplace_back(std::move(s), std::move(sz));
+    }
+    bool emptied;
+    {
+        Quiet quiet(self);
+        callMethod(self, n_cleanupSplitters, getAttr(self, n_root));
+        emptied = !takeEmptySplitters(self);
+        if (!emptied) callMethod(self, n_refresh);
+    }
+    if (emptied) return becomeEmpty(self);
+    Tree after = adopt(self);
+    for (const auto& [s, sz] : sizes)
+        if (contains(after.splitters, s) && childCount(s) == PyList_GET_SIZE(sz.get())) callMethod(s, n_setSizes, sz);
+    focus.restore();
+    announce(self, after.panes, false);
+}
+
+// A collapse that the timer has not run yet runs at the start of an
+// operation of the area, so that the operation starts from a tree without
+// holes, and the panes deleted before it are announced before its own.
+void settle(PyObject* self) {
+    Ref pending;
+    if (!check(cpython::lookupAttr(self, n_collapseTimer, pending.out())) || !truth(pending)) return;
+    callMethod(self, n_killTimer, pending);
+    setAttr(self, n_collapseTimer, zero.get());
+    collapseOrphans(self);
+}
+
 // --- __init__ ----------------------------------------------------------------------------
 
 Ref init(Call& c, PyObject* const* a) {
@@ -603,6 +760,7 @@ Ref init(Call& c, PyObject* const* a) {
 
 Ref panes(Call& c, PyObject* const* a) {
     c.at(41);
+    settle(a[0]);
     return toList(walkArea(a[0]).panes);
 }
 
@@ -623,6 +781,7 @@ Ref neighbour(Call& c, PyObject* const* a) {
         fail();
     }
     c.at(62);
+    settle(self);
     Tree tree = walkArea(self);
     if (!contains(tree.panes, pane)) raise(PyExc_ValueError, "Pane is not in this PaneArea");
     c.at(64);
@@ -664,6 +823,8 @@ Ref neighbour(Call& c, PyObject* const* a) {
 Ref saveState(Call& c, PyObject* const* a) {
     PyObject *self = a[0], *key = a[1];
     c.at(96);
+    settle(self);
+    refuseEmpty(self);
     Ref tree;  // the root node, once made
     std::vector<StateNode> nodes;  // only parent and position, for messages
     Ref keys = check(PyDict_New());
@@ -744,6 +905,7 @@ Ref restoreState(Call& c, PyObject* const* a) {
     // 1. The whole state, before anything else.
     c.at(131);
     std::vector<StateNode> nodes = validate(state);
+    settle(self);
 
     // 2. Every pane it names: the area's own by key, the others from the
     //    factory, all before the tree is touched.
@@ -810,6 +972,12 @@ Ref restoreState(Call& c, PyObject* const* a) {
                          n.key.get());
             fail();
         }
+        // A splitter would be taken for a part of the tree, not for a pane.
+        if (isSplitter(made)) {
+            PyErr_Format(PyExc_TypeError, "factory(%R) answered a QSplitter; a pane must not be a splitter",
+                         n.key.get());
+            fail();
+        }
         placed.insert(made.get());
         n.widget = std::move(made);
     }
@@ -839,7 +1007,12 @@ Ref restoreState(Call& c, PyObject* const* a) {
         // is under the sibling, until it is the root alone.
         c.at(178);
         PyObject* first = nodes[firstLeaf(nodes, 0)].widget.get();
-        if (!isThere.count(first)) callMethod(self, n_splitRight, getAttr(self, n_root), first);
+        if (isEmpty(self)) {
+            setAttr(self, n_root, first);
+            callMethod(self, n_refresh);
+        } else if (!isThere.count(first)) {
+            callMethod(self, n_splitRight, getAttr(self, n_root), first);
+        }
         std::vector<Ref> taken;  // keeps what was taken alive until the panes have left it
         for (size_t guard = current.panes.size() + current.splitters.size() + 2;; --guard) {
             c.at(181);
@@ -922,6 +1095,7 @@ Ref equalize(Call& c, PyObject* const* a) {
     PyObject *self = a[0], *pane = a[1];
     std::vector<Ref> splitters;
     c.at(231);
+    settle(self);
     if (pane == Py_None) {
         splitters = walkArea(self).splitters;
     } else {
@@ -943,6 +1117,7 @@ Ref equalize(Call& c, PyObject* const* a) {
 Ref setMaximized(Call& c, PyObject* const* a) {
     PyObject *self = a[0], *pane = a[1];
     c.at(251);
+    settle(self);
     if (pane == Py_None) {
         c.at(252);
         if (unmaximize(self) && !isQuiet(self)) emitSignal(self, n_layoutChanged);
@@ -985,6 +1160,7 @@ Ref setMaximized(Call& c, PyObject* const* a) {
 
 Ref maximizedPane(Call& c, PyObject* const* a) {
     c.at(282);
+    settle(a[0]);
     return getAttr(a[0], n_maximized);
 }
 
@@ -995,6 +1171,8 @@ Ref take(Call& c, PyObject* const* a) {
     const bool outer = !isQuiet(self);
     c.at(292);
     if (!outer) return callSuper(c, super_, self, n_take, nullptr, target);
+    settle(self);
+    if (isEmpty(self)) return none();  // nothing to take out
     KeepFocus focus(self);
     if (getAttr(self, n_maximized).get() != Py_None && isBelowRoot(self, target)) unmaximize(self);
     {
@@ -1014,6 +1192,8 @@ Ref insertSplitter(Call& c, PyObject* const* a) {
     c.at(305);
     if (!outer)
         return callSuper(c, super_, self, n_insertSplitter, beforeKw.get(), orientation, target, sibling, before);
+    settle(self);
+    refuseEmpty(self);
     KeepFocus focus(self);
     if (getAttr(self, n_maximized).get() != Py_None && isInTree(self, target)) unmaximize(self);
     {
@@ -1030,43 +1210,28 @@ Ref insertSplitter(Call& c, PyObject* const* a) {
 Ref refresh(Call& c, PyObject* const* a) {
     PyObject* self = a[0];
     c.at(316);
+    Ref root = getAttr(self, n_root);
+    if (root.get() == Py_None) {
+        emptyLayout(self);
+        return none();
+    }
     callSuper(c, super_, self, n_refresh, nullptr);
-    // The splitters of a subclass's own _insertSplitter are adopted here too.
+    root = getAttr(self, n_root);
+    // A layout that adds a widget to a shown PaneArea queues a show() for it
+    // instead of showing it. Run now, it shows the root before the operation
+    // returns; left queued, it would show a root that leaves the tree in the
+    // same turn as a window of its own.
+    c.at(317);
+    callMethod(getAttr(QtCore.get(), n_QCoreApplication), n_sendPostedEvents, root,
+               getAttr(getAttr(getAttr(QEvent.get(), n_Type), n_MetaCall), n_value));
+    // The splitters of a subclass's own _insertSplitter are adopted here too,
+    // and a root set by outside code is announced.
     c.at(318);
-    if (!isQuiet(self)) adopt(self);
+    if (!isQuiet(self)) announce(self, adopt(self).panes, false);
     return none();
 }
 
-// --- panes deleted by the application ------------------------------------------------------
-
-void scheduleCollapse(PyObject* self) {
-    if (truth(getAttr(self, n_collapseTimer))) return;
-    setAttr(self, n_collapseTimer, callMethod(self, n_startTimer, zero.get()));
-}
-
-// After a widget left a splitter behind the area's back: collapses every
-// splitter left with one child (_cleanupSplitters), and gives the splitters
-// that kept their number of children their sizes back, so that a promoted
-// child takes over its splitter's space as take would have it.
-void collapseOrphans(PyObject* self) {
-    KeepFocus focus(self);
-    unmaximize(self);
-    std::vector<std::pair<Ref, Ref>> sizes;
-    for (Ref& s : walkArea(self).splitters) {
-        Ref sz = sizesOf(s);
-        sizes.emplace_back(std::move(s), std::move(sz));
-    }
-    {
-        Quiet quiet(self);
-        callMethod(self, n_cleanupSplitters, getAttr(self, n_root));
-        callMethod(self, n_refresh);
-    }
-    Tree after = adopt(self);
-    for (const auto& [s, sz] : sizes)
-        if (contains(after.splitters, s) && childCount(s) == PyList_GET_SIZE(sz.get())) callMethod(s, n_setSizes, sz);
-    focus.restore();
-    announce(self, after.panes, false);
-}
+// --- events ------------------------------------------------------------------------------
 
 // A pane that is about to be deleted (deleteLater, or close() with
 // WA_DeleteOnClose) is taken out while it still exists, as take would, and
@@ -1083,9 +1248,18 @@ Ref eventFilter(Call& c, PyObject* const* a) {
         c.at(331);
         if (isQuiet(self)) {
             scheduleCollapse(self);
+        } else if (watched == getAttr(self, n_root).get()) {
+            c.at(333);
+            becomeEmpty(self);
         } else if (isBelowRoot(self, watched)) {
             c.at(334);
             callMethod(self, n_take, watched);
+            // take let the widget go, and with its last reference the
+            // binding would destroy it while Qt is still delivering this
+            // event to it. A (hidden) child of the area again, it is Qt's to
+            // delete once the delivery is over.
+            c.at(335);
+            if (callMethod(watched, n_parentWidget).get() == Py_None) callMethod(watched, n_setParent, self);
         }
     } else if (check(PyObject_RichCompareBool(type, getAttr(types, n_ChildRemoved), Py_EQ))) {
         c.at(337);
@@ -1101,14 +1275,25 @@ Ref timerEvent(Call& c, PyObject* const* a) {
     Ref pending = getAttr(self, n_collapseTimer);
     if (truth(pending) && check(PyObject_RichCompareBool(callMethod(event, n_timerId), pending, Py_EQ))) {
         c.at(346);
-        callMethod(self, n_killTimer, pending);
-        setAttr(self, n_collapseTimer, zero.get());
-        c.at(348);
-        collapseOrphans(self);
+        settle(self);
         return none();
     }
     c.at(351);
     return callSuper(c, super_, self, n_timerEvent, nullptr, event);
+}
+
+// The root is the area's own child, watched by no splitter: a root deleted
+// outright, or moved away by other code, leaves the area with nothing,
+// which the collapse finds out.
+Ref childEvent(Call& c, PyObject* const* a) {
+    PyObject *self = a[0], *event = a[1];
+    c.at(356);
+    if (!isQuiet(self) &&
+        check(PyObject_RichCompareBool(callMethod(event, n_type), getAttr(getAttr(QEvent.get(), n_Type), n_ChildRemoved),
+                                       Py_EQ)))
+        scheduleCollapse(self);
+    c.at(358);
+    return callSuper(c, super_, self, n_childEvent, nullptr, event);
 }
 
 // --- the class ---------------------------------------------------------------------------------
@@ -1150,7 +1335,8 @@ MethodInfo restoreStateMethod{
     .name = "restoreState",
     .doc = "Rebuilds the layout that saveState answered. The whole state is checked first (ValueError naming\n"
            "        the bad node, nothing changed); the area's panes are re-used by key and the missing ones made\n"
-           "        with factory(key), also before anything changes. Answers the panes that it took out.",
+           "        with factory(key), also before anything changes. Answers the panes that it took out.\n"
+           "        Splitters may nest at most 64 deep.",
     .line = 122,
     .params = {{"self"}, {"state", "dict"}, {"factory", "Callable[[str], QWidget] | None", Default::None},
                {"key", kKeyAnnotation, Default::None}},
@@ -1194,6 +1380,9 @@ MethodInfo timerEventMethod{
     .name = "timerEvent", .line = 342, .params = {{"self"}, {"event"}}, .locals = {"pending"}, .usesSuper = true,
     .body = timerEvent};
 
+MethodInfo childEventMethod{
+    .name = "childEvent", .line = 354, .params = {{"self"}, {"event"}}, .usesSuper = true, .body = childEvent};
+
 ClassInfo paneAreaClass{
     .name = "PaneArea",
     .doc = "\n    A PaneTree that knows its panes.\n\n"
@@ -1201,18 +1390,19 @@ ClassInfo paneAreaClass{
            "    and restores it, evens out sizes and maximises one pane. Every operation announces\n"
            "    itself once it has completed: paneAdded(QWidget), paneRemoved(QWidget), layoutChanged().\n"
            "    Its splitters never let a pane be dragged to zero size, and a pane that the application\n"
-           "    deletes leaves no hole behind.\n    ",
+           "    deletes leaves no hole behind (paneRemoved carries None for one deleted outright).\n"
+           "    An area whose panes were all deleted is empty until restoreState() gives it a layout.\n    ",
     .bases = {"PaneTree"},
     .line = 10,
     .attributes = {{"paneAdded", 22, makePaneSignal}, {"paneRemoved", 23, makePaneSignal},
                    {"layoutChanged", 24, makeLayoutSignal}},
     .methods = {&initMethod, &panesMethod, &neighbourMethod, &saveStateMethod, &restoreStateMethod, &equalizeMethod,
                 &setMaximizedMethod, &maximizedPaneMethod, &takeMethod, &insertSplitterMethod, &refreshMethod,
-                &eventFilterMethod, &timerEventMethod}};
+                &eventFilterMethod, &timerEventMethod, &childEventMethod}};
 
 void body(Exec& e) {
     e.at(4);
-    e.importFrom("Melko", {"QWidget", "QSplitter", "QEvent", "Qt", "Signal"});
+    e.importFrom("Melko", {"QWidget", "QSplitter", "QEvent", "Qt", "Signal", "QtCore", "isValid"});
     e.at(5);
     e.importFrom("Orvex_Window.panetree", {"PaneTree"});
     e.createClass(paneAreaClass);
@@ -1224,6 +1414,7 @@ const ModuleInfo info{
     .sourcePath = "build/Orvex_Window/panearea.py",  // deliberately no file on disk: the source path of the build
     .classes = {&paneAreaClass},
     .body = body,
+    .widgetThreadOnly = true,
 };
 
 Module module{info};

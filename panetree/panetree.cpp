@@ -575,6 +575,7 @@ const ModuleInfo info{
     .sourcePath = "build/Orvex_Window/panetree.py",  // deliberately no file on disk: the source path of the build
     .classes = {&paneTreeClass},
     .body = body,
+    .widgetThreadOnly = true,
 };
 
 Module module{info};

@@ -59,7 +59,7 @@ class PaneArea(PaneTree):
         coordinates).
         """
     def saveState(self, key: Callable[[QWidget], str] | None = None) -> dict[str, Any]:
-        """The layout as plain data.
+        """The layout as plain data (RuntimeError for an empty area).
 
         ``{"version": 1, "tree": node}``, where a pane is
         ``{"pane": key(pane)}`` and a splitter ``{"orientation": "horizontal"
@@ -79,6 +79,9 @@ class PaneArea(PaneTree):
         naming the bad node, and nothing changes. The area's panes are
         re-used by key, and the missing ones are made with ``factory(key)``,
         also before anything changes. Answers the panes that it took out.
+        Splitters may nest at most 64 deep; a factory that answers a
+        ``QSplitter`` is refused with TypeError. An empty area (every pane
+        deleted) takes a state as any other.
         """
     def equalize(self, pane: QWidget | None = None) -> None:
         """Even out the sizes in every splitter, or only in those on the path
@@ -105,3 +108,7 @@ class PaneArea(PaneTree):
         """Close, on the next turn of the event loop, the hole that a pane
         deleted outright left (its splitter still counted it while it was
         being destroyed)."""
+    def childEvent(self, event: QtCore.QChildEvent) -> None:
+        """Notice a root that other code deleted or moved away: the area is
+        then empty, announces the panes it lost, and restoreState() gives it
+        a layout again."""

@@ -17,26 +17,6 @@ from Orvex_Window.panearea import PaneArea  # noqa: E402
 H = Qt.Orientation.Horizontal
 V = Qt.Orientation.Vertical
 
-# A pane deleted outright (its C++ object destroyed at once) reaches the area
-# only as a wrapper whose C++ object is gone. PySide6 passes such a wrapper
-# to paneRemoved.emit() as None; PyQt6 refuses it ("argument 1 has unexpected
-# type 'QLabel'"). So under PyQt6 the area still closes the hole, but the
-# timerEvent that announces it raises TypeError, and neither paneRemoved nor
-# layoutChanged is emitted. Marked where it shows, until the area emits None
-# for such a pane itself.
-DELETED_OUTRIGHT = (
-    [pytest.mark.xfail(strict=True, reason="PyQt6: paneRemoved.emit() refuses a deleted pane")]
-    if Melko.QT_API == "pyqt6" else []
-)
-
-
-def deleted_outright(test):
-    """The DELETED_OUTRIGHT marks on a test function."""
-    for mark in DELETED_OUTRIGHT:
-        test = mark(test)
-    return test
-
-
 def pane(name):
     """A leaf, known by its object name (the default key of saveState)."""
     widget = QtWidgets.QLabel(name)

@@ -3,7 +3,7 @@
 import random
 
 import pytest
-from conftest import DELETED_OUTRIGHT, names, pane, settle, shape, sizes, splitters
+from conftest import names, pane, settle, shape, sizes, splitters
 
 from Melko import QWidget
 from Orvex_Window.panearea import PaneArea
@@ -278,7 +278,7 @@ def test_unshown_area_works_too(qtbot):
 @pytest.mark.parametrize(
     "operation",
     ["split the focused pane", "take its sibling", "restore a layout that moves it",
-     pytest.param("delete its sibling", marks=DELETED_OUTRIGHT)],
+     "delete its sibling"],
 )
 def test_the_focused_pane_keeps_the_focus(quad, qtbot, operation):
     import Melko

@@ -4,7 +4,7 @@ operations, and panes that the application deletes."""
 import gc
 
 import pytest
-from conftest import DELETED_OUTRIGHT, deleted_outright, Signals, names, pane, settle, shape, sizes, splitters
+from conftest import Signals, names, pane, settle, shape, sizes, splitters
 
 import Melko
 from Melko import QEvent, QSplitter, Qt, QtWidgets, Signal
@@ -175,9 +175,7 @@ def one_child_splitters(area):
     return [s for s in splitters(area._root) if s.count() < 2]
 
 
-@pytest.mark.parametrize(
-    "how", [pytest.param(how, marks=DELETED_OUTRIGHT if how == "deleted outright" else []) for how in DELETIONS]
-)
+@pytest.mark.parametrize("how", list(DELETIONS))
 @pytest.mark.parametrize("which", ["b", "c"])
 def test_a_deleted_pane_leaves_no_hole(quad, qtbot, how, which):
     area, a, b, c, d = quad
@@ -204,7 +202,6 @@ def test_a_deleted_pane_leaves_no_hole(quad, qtbot, how, which):
     assert len(area.panes()) == 4
 
 
-@deleted_outright
 def test_a_deleted_pane_in_the_root_splitter(make_area, qtbot):
     a, b = pane("a"), pane("b")
     area = make_area(a)
@@ -214,7 +211,6 @@ def test_a_deleted_pane_in_the_root_splitter(make_area, qtbot):
     assert area.layout().itemAt(0).widget() is a and a.isVisible()
 
 
-@deleted_outright
 def test_a_deleted_pane_while_another_is_maximised(quad, qtbot):
     area, a, b, c, d = quad
     area.setMaximized(c)
@@ -262,7 +258,6 @@ def test_deleting_the_area_with_its_panes(qtbot, how):
         window.close()
 
 
-@deleted_outright
 def test_sizes_kept_by_the_collapse_of_a_nested_splitter(make_area, qtbot):
     a, b, c = pane("a"), pane("b"), pane("c")
     area = make_area(a, size=(900, 600))

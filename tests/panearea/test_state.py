@@ -340,15 +340,46 @@ def test_restore_of_a_deep_chain(make_area):
     assert shape(fresh._root) == shape(area._root)
 
 
-def test_validation_of_a_very_deep_state_does_not_recurse(abc):
-    area, signals = abc
-    node = leaf("a")
-    for i in range(100000):
+def chain(depth, last="a"):
+    """Splitters nested `depth` deep down their first child; the deepest pane
+    is `last`."""
+    node = leaf(last)
+    for i in range(depth):
         node = split("vertical", [1, 1], node, leaf("k%d" % i))
-    node["children"][1] = leaf("a")  # the last of 100001 keys repeats the first
+    return node
+
+
+def test_a_state_deeper_than_the_limit_is_refused_with_a_short_message(abc):
+    area, signals = abc
+    node = chain(100000)
     before = snapshot(area)
-    with pytest.raises(ValueError, match=r"^tree\.children\[1\]\.pane: the key 'a' is also the key of tree(\.children\[0\]){100000}\.pane$"):
+    with pytest.raises(ValueError) as refused:
         area.restoreState({"version": 1, "tree": node})
+    assert str(refused.value) == ("tree.children[0].children[0].children[0](...58 more...).children[0].children[0]"
+                                  ".children[0]: splitters nested more than 64 deep; a layout may nest at most 64")
+    assert snapshot(area) == before
+
+
+def test_a_state_at_the_depth_limit_is_restored(abc):
+    area, signals = abc
+    state = {"version": 1, "tree": chain(64)}
+    area.restoreState(state, factory=pane)
+    assert len(area.panes()) == 65
+    with pytest.raises(ValueError, match="more than 64 deep"):
+        area.restoreState({"version": 1, "tree": split("horizontal", [1, 1], chain(64, "z"), leaf("y"))})
+
+
+@pytest.mark.parametrize("where, message", [
+    ("itself", r"^tree\.children\[1\]: the same dict as tree; a layout is a tree, each node in one place$"),
+    ("a sibling", r"^tree\.children\[1\]: the same dict as tree\.children\[0\]; a layout is a tree"),
+])
+def test_a_state_that_holds_a_node_twice_is_refused_at_once(abc, where, message):
+    area, signals = abc
+    node = split("vertical", [1, 1], split("horizontal", [1, 1], leaf("a"), leaf("b")), None)
+    node["children"][1] = node if where == "itself" else node["children"][0]
+    before = snapshot(area)
+    with pytest.raises(ValueError, match=message):
+        area.restoreState({"version": 1, "tree": node}, factory=pane)
     assert snapshot(area) == before
 
 

@@ -778,31 +778,34 @@ def test_a_tree_that_is_its_own_root_is_refused_without_hanging():
     assert out.stdout.strip() == "refused: The root must not be the PaneTree or contain it", out.stderr
 
 
+# The whole application runs on the small thread: the tree's methods refuse
+# any thread but the one that runs its widgets. Its Qt objects are kept to
+# the end and the process leaves without tearing Qt down on another thread.
 SMALL_STACK = """
 import os, sys, threading
 os.environ["QT_QPA_PLATFORM"] = "offscreen"
-from Melko import QtWidgets
-app = QtWidgets.QApplication([])
-from Melko import QWidget
-from Orvex_Window.panetree import PaneTree
-tree = PaneTree(QWidget())
-results = []
-
-from Melko import QSplitter
-
-class Loop(QSplitter):
-    # a splitter that holds itself: the lookup recurses in C until refused
-    def count(self):
-        return 1
-
-    def widget(self, i):
-        return self
+results, keep = [], []
 
 def work():
     try:
+        from Melko import QtWidgets, QSplitter, QWidget
+        from Orvex_Window.panetree import PaneTree
+
+        class Loop(QSplitter):
+            # a splitter that holds itself: the lookup recurses in C until refused
+            def count(self):
+                return 1
+
+            def widget(self, i):
+                return self
+
+        app = QtWidgets.QApplication([])
+        tree = PaneTree(QWidget())
+        keep.extend([app, tree])
         results.append(tree._findParentSplitter(tree._root, None))  # shallow: runs
         sys.setrecursionlimit(10**6)
         loop = Loop()
+        keep.append(loop)
         try:
             tree._findParentSplitter(loop, None)
         except RecursionError:
@@ -813,7 +816,8 @@ def work():
 threading.stack_size(SIZE)
 t = threading.Thread(target=work)
 t.start(); t.join()
-print(results)
+print(results, flush=True)
+os._exit(0)
 """
 
 

@@ -768,6 +768,24 @@ class QEvent:
     class Type(enum.Enum):
         ChildRemoved = 71
         DeferredDelete = 52
+        MetaCall = 43
+
+
+class QCoreApplication:
+    @staticmethod
+    def sendPostedEvents(receiver=None, event_type=0):
+        """Logged as ("sendPostedEvents", receiver, event type); delivers nothing."""
+        enter("sendPostedEvents", "QCoreApplication.sendPostedEvents", receiver, (event_type,))
+
+
+QtCore = types.SimpleNamespace(QCoreApplication=QCoreApplication, QEvent=QEvent)
+
+
+def isValid(obj):
+    """Logged as ("isValid", obj); False once a test marked the object
+    deleted (``fk_deleted = True``)."""
+    answer = enter("isValid", "Melko.isValid", obj, ())
+    return not getattr(obj, "fk_deleted", False) if answer is GO else answer
 
 
 class _BoundSignal:
@@ -795,7 +813,7 @@ class Signal:
 MARGIN_SMALL = 2
 
 MELKO_NAMES = ("QWidget", "QSplitter", "QHBox", "Qt", "QPluginWidget", "QToolButton", "QIcon",
-               "QSize", "QLabel", "MARGIN_SMALL", "QTimerEvent", "QEvent", "Signal")
+               "QSize", "QLabel", "MARGIN_SMALL", "QTimerEvent", "QEvent", "Signal", "QtCore", "isValid")
 
 
 # -- psutil ----------------------------------------------------------------------------

@@ -1,0 +1,197 @@
+"""A PaneArea in a shown window, driven the way an application drives it:
+several random operations in each event-loop turn, panes deleted by
+``deleteLater``, by ``close()`` with ``WA_DeleteOnClose`` and outright, and
+no Python reference kept to any pane between operations (the panes are
+found by name when an operation needs one).
+
+Run in a process of its own (``python -c "from support import areachaos;
+areachaos.main()" SEED TURNS``), so that a crash fails only the test that
+started it. After every turn it checks what a person would see and exits
+with a message on the first difference:
+
+* the area's panes are exactly the panes the model says are there, alive,
+  visible and of some size (all but the maximised one hidden while a pane
+  is maximised);
+* no window appeared beside the main window;
+* no splitter of the tree holds fewer than two widgets, and no splitter of
+  the area stands outside the tree;
+* the signals agree with the change: every pane in the area was announced
+  by paneAdded, and the panes added less the panes removed are the panes
+  there.
+"""
+
+import os
+import random
+import sys
+
+os.environ.setdefault("QT_QPA_PLATFORM", "offscreen")
+
+import Melko  # noqa: E402
+from Melko import QSplitter, Qt, QtCore, QtWidgets  # noqa: E402
+
+DIRECTIONS = ("splitRight", "splitLeft", "splitDown", "splitUp")
+OPERATIONS = ["split", "split", "split", "move", "take", "deleteLater", "close", "delete", "maximize",
+              "restore", "equalize", "take and add back"]
+
+
+class Failed(AssertionError):
+    pass
+
+
+def expect(condition, message):
+    if not condition:
+        raise Failed(message)
+
+
+class Chaos:
+    def __init__(self, seed):
+        from Orvex_Window.panearea import PaneArea
+
+        self.rng = random.Random(seed)
+        self.app = QtWidgets.QApplication.instance() or QtWidgets.QApplication([])
+        self.serial = 0
+        self.window = QtWidgets.QMainWindow()
+        self.area = PaneArea(self.make())
+        self.window.setCentralWidget(self.area)
+        self.window.resize(1400, 1000)
+        self.window.show()
+        self.model = set(self.names())  # the names of the panes that are there
+        # Names of the panes ever announced; announcements counted.
+        self.announced, self.nAdded, self.nRemoved = set(self.model), len(self.model), 0
+        self.area.paneAdded.connect(self.onAdded)
+        self.area.paneRemoved.connect(self.onRemoved)
+        self.log = []
+        self.settle()
+
+    def onAdded(self, pane):
+        self.announced.add(pane.objectName())
+        self.nAdded += 1
+
+    def onRemoved(self, pane):
+        # None stands for a pane deleted outright, under both bindings.
+        expect(pane is None or Melko.isValid(pane), "paneRemoved carried a deleted pane")
+        self.nRemoved += 1
+
+    def make(self, key=None):
+        if key is None:
+            self.serial += 1
+            key = "P%d" % self.serial
+        w = QtWidgets.QLabel(key)
+        w.setObjectName(key)
+        w.setMinimumSize(4, 4)
+        return w
+
+    def names(self):
+        return [p.objectName() for p in self.area.panes()]
+
+    def pane(self, name):
+        return next(p for p in self.area.panes() if p.objectName() == name)
+
+    def settle(self):
+        for _ in range(2):
+            QtWidgets.QApplication.sendPostedEvents(None, QtCore.QEvent.Type.DeferredDelete.value)
+            QtWidgets.QApplication.processEvents()
+
+    # -- one operation, by names only -------------------------------------------------------
+
+    def operate(self):
+        rng, area = self.rng, self.area
+        names = sorted(self.model)
+        if not names:
+            key = "P%d" % (self.serial + 1)
+            self.serial += 1
+            area.restoreState({"version": 1, "tree": {"pane": key}}, factory=self.make)
+            self.model.add(key)
+            return "restore into the empty area"
+        op = rng.choice(OPERATIONS)
+        target = rng.choice(names)
+        if op == "split":
+            sibling = self.make()
+            getattr(area, rng.choice(DIRECTIONS))(self.pane(target), sibling)
+            self.model.add(sibling.objectName())
+        elif op == "move" and len(names) > 2:
+            other = rng.choice([n for n in names if n != target])
+            getattr(area, rng.choice(DIRECTIONS))(self.pane(target), self.pane(other))
+        elif op == "take" and len(names) > 1:
+            area.take(self.pane(target))  # nobody holds it: it goes
+            self.model.discard(target)
+        elif op == "take and add back" and len(names) > 1:
+            w = self.pane(target)
+            area.take(w)
+            area.splitDown(self.pane(rng.choice([n for n in names if n != target])), w)
+        elif op == "deleteLater":
+            self.pane(target).deleteLater()
+            self.model.discard(target)  # once the turn is over
+        elif op == "close":
+            w = self.pane(target)
+            w.setAttribute(Qt.WidgetAttribute.WA_DeleteOnClose)
+            w.close()
+            self.model.discard(target)
+        elif op == "delete":
+            Melko.delete(self.pane(target))
+            self.model.discard(target)
+        elif op == "maximize":
+            area.setMaximized(rng.choice([None, self.pane(target)]))
+        elif op == "restore":
+            state = area.saveState()
+            area.restoreState(state)
+        elif op == "equalize":
+            area.equalize(rng.choice([None, self.pane(target)]))
+        else:
+            return "nothing"
+        return "%s %s" % (op, target)
+
+    # -- what a person sees, after the turn ------------------------------------------------------
+
+    def check(self):
+        area = self.area
+        panes = area.panes()
+        names = [p.objectName() for p in panes]
+        expect(sorted(names) == sorted(self.model), "panes %s, expected %s" % (sorted(names), sorted(self.model)))
+        expect(all(Melko.isValid(p) for p in panes), "a pane of the area was destroyed")
+        maximized = area.maximizedPane()
+        for p in panes:
+            if maximized is None or p is maximized:
+                expect(p.isVisible() and p.width() > 0 and p.height() > 0,
+                       "pane %s is not in view (%dx%d)" % (p.objectName(), p.width(), p.height()))
+        shown = [w for w in QtWidgets.QApplication.topLevelWidgets() if w.isVisible()]
+        expect(shown == [self.window], "windows shown: %r" % [w.objectName() or w for w in shown])
+        tree = []
+        stack = [area._root] if area._root is not None else []
+        while stack:
+            node = stack.pop()
+            if isinstance(node, QSplitter):
+                tree.append(node)
+                expect(node.count() >= 2, "a splitter of %d widgets stayed in the tree" % node.count())
+                stack.extend(node.widget(i) for i in range(node.count()))
+        strays = [s for s in area.findChildren(QSplitter) if all(s is not t for t in tree)]
+        expect(not strays, "%d splitters of the area stand outside its tree" % len(strays))
+        expect(set(names) <= self.announced, "panes never announced: %s" % (set(names) - self.announced))
+        expect(self.nAdded - self.nRemoved == len(panes),
+               "signals: %d added, %d removed, %d there" % (self.nAdded, self.nRemoved, len(panes)))
+        if area._root is not None:
+            expect(area.layout().count() == 1 and area.layout().itemAt(0).widget() is area._root,
+                   "the layout does not hold the root alone")
+            area.saveState()  # a layout the application can always save
+        else:
+            expect(area.layout().count() == 0 and not panes, "an empty area shows something")
+
+    def run(self, turns, perTurn=(1, 5)):
+        for turn in range(turns):
+            for _ in range(self.rng.randint(*perTurn)):
+                self.log.append(self.operate())
+            self.settle()
+            try:
+                self.check()
+            except Failed as failure:
+                raise Failed("turn %d: %s\nlast operations: %s" % (turn, failure, self.log[-8:])) from None
+
+
+def main():
+    seed, turns = int(sys.argv[1]), int(sys.argv[2])
+    Chaos(seed).run(turns)
+    print("survived")
+
+
+if __name__ == "__main__":
+    main()
