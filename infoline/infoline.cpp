@@ -3,14 +3,38 @@
 // TimeInfolineItem refreshes itself on a Qt object timer; MemoryStatus shows
 // the resident memory of the process.
 //
-// `c.at(line)` names the source line that a traceback entry carries when the
-// next step fails.
+// `c.at(Method::step)` names the source line that a traceback entry carries
+// when the next step fails (the step tables below).
 #include "../frame/function.hpp"
 #include "../frame/runtime.hpp"
 
 using namespace frame;
 
 namespace {
+
+// Where each statement of a method stands in the module's source: the line
+// that a traceback entry carries when the statement fails. `def` is the line
+// of the `def` (argument binding errors). tests/support/source.py names the
+// same steps, and a test checks that the two agree.
+struct Body {
+    enum : int { importPsutil = 4, importTyping = 5, importOrvex = 6, importMelko = 7, classInfolineItem = 10,
+        classTimeInfolineItem = 26, classMemoryStatus = 52 };
+};
+struct InfolineItemInit {
+    enum : int { def = 17, base = 23 };
+};
+struct TimeInfolineItemInit {
+    enum : int { def = 31, base = 37, setInterval = 38, startTimer = 39, firstTick = 40 };
+};
+struct TimeInfolineItemSetInterval {
+    enum : int { def = 42, setInterval = 46, hasTimer = 47, killTimer = 48, startTimer = 49 };
+};
+struct MemoryStatusInit {
+    enum : int { def = 55, super = 56, toolTip = 57 };
+};
+struct MemoryStatusTimerEvent {
+    enum : int { def = 59, rss = 60, format = 61, setText = 62 };
+};
 
 Name n_init{"__init__"};
 Name n_interval{"_interval"};
@@ -49,7 +73,7 @@ void initBase(Call& c, PyObject* const* a) {
 
 // text, tooltip and id were type-tested while binding ("str" annotations).
 Ref infolineItemInit(Call& c, PyObject* const* a) {
-    c.at(23);
+    c.at(InfolineItemInit::base);
     initBase(c, a);
     return none();
 }
@@ -62,13 +86,13 @@ Ref startTimer(PyObject* self) {
 
 Ref timeInfolineItemInit(Call& c, PyObject* const* a) {
     PyObject* self = a[0];
-    c.at(37);
+    c.at(TimeInfolineItemInit::base);
     initBase(c, a);
-    c.at(38);
+    c.at(TimeInfolineItemInit::setInterval);
     setAttr(self, n_interval, defaultInterval.get());
-    c.at(39);
+    c.at(TimeInfolineItemInit::startTimer);
     setAttr(self, n_timerId, startTimer(self));
-    c.at(40);
+    c.at(TimeInfolineItemInit::firstTick);
     Ref eventClass = QTimerEvent.get();
     Ref event = call(eventClass, getAttr(self, n_timerId));
     callMethod(self, n_timerEvent, event);
@@ -82,7 +106,7 @@ Ref setInterval(Call& c, PyObject* const* a) {
     PyObject *self = a[0], *ms = a[1];  // an exact int by now
     // Qt's timers take 0 to 2**31 - 1 milliseconds. Refused before anything
     // changes: the old timer would already be killed when startTimer fails.
-    c.at(42);
+    c.at(TimeInfolineItemSetInterval::def);
     int overflow = 0;
     long long value = PyLong_AsLongLongAndOverflow(ms, &overflow);
     if (value == -1 && PyErr_Occurred()) fail();
@@ -90,14 +114,14 @@ Ref setInterval(Call& c, PyObject* const* a) {
         PyErr_Format(PyExc_ValueError, "Interval must be between 0 and %lld milliseconds", kMaxInterval);
         fail();
     }
-    c.at(46);
+    c.at(TimeInfolineItemSetInterval::setInterval);
     setAttr(self, n_interval, ms);
-    c.at(47);
+    c.at(TimeInfolineItemSetInterval::hasTimer);
     if (truth(getAttr(self, n_timerId))) {
-        c.at(48);
+        c.at(TimeInfolineItemSetInterval::killTimer);
         callMethod(self, n_killTimer, getAttr(self, n_timerId));
     }
-    c.at(49);
+    c.at(TimeInfolineItemSetInterval::startTimer);
     setAttr(self, n_timerId, startTimer(self));
     return none();
 }
@@ -106,21 +130,21 @@ Ref setInterval(Call& c, PyObject* const* a) {
 
 Ref memoryStatusInit(Call& c, PyObject* const* a) {
     PyObject *self = a[0], *id = a[1];
-    c.at(56);
+    c.at(MemoryStatusInit::super);
     callSuper(c, super_, self, n_init, idKw.get(), placeholder.get(), id);
-    c.at(57);
+    c.at(MemoryStatusInit::toolTip);
     callMethod(self, n_setToolTip, callMethod(self, n_tr, memoryUsage.get()));
     return none();
 }
 
 Ref memoryStatusTimerEvent(Call& c, PyObject* const* a) {
     PyObject* self = a[0];
-    c.at(60);
+    c.at(MemoryStatusTimerEvent::rss);
     Ref rss = getAttr(callMethod(call(getAttr(psutil.get(), n_Process)), n_memory_info), n_rss);
     Ref megabytes = check(PyNumber_TrueDivide(rss, megabyte.get()));
-    c.at(61);
+    c.at(MemoryStatusTimerEvent::format);
     Ref text = check(PyUnicode_Format(memoryFormat.get(), megabytes));
-    c.at(62);
+    c.at(MemoryStatusTimerEvent::setText);
     callMethod(self, n_setText, text);
     return none();
 }
@@ -138,24 +162,24 @@ Ref memoryStatusTimerEvent(Call& c, PyObject* const* a) {
                               {"id", "str", Default::EmptyStr}},                                      \
                    .usesSuper = true,                                                                 \
                    .body = fn};
-ITEM_INIT(infolineItemInitMethod, 17, infolineItemInit)
-ITEM_INIT(timeInfolineItemInitMethod, 31, timeInfolineItemInit)
+ITEM_INIT(infolineItemInitMethod, InfolineItemInit::def, infolineItemInit)
+ITEM_INIT(timeInfolineItemInitMethod, TimeInfolineItemInit::def, timeInfolineItemInit)
 #undef ITEM_INIT
 
 MethodInfo setIntervalMethod{.name = "setInterval",
                              .doc = "\n        :param ms:\n        ",
-                             .line = 42,
+                             .line = TimeInfolineItemSetInterval::def,
                              .params = {{"self"}, {"ms", "int"}},
                              .body = setInterval};
 
 MethodInfo memoryStatusInitMethod{.name = "__init__",
-                                  .line = 55,
+                                  .line = MemoryStatusInit::def,
                                   .params = {{"self"}, {"id", "str", Default::EmptyStr}},
                                   .usesSuper = true,
                                   .body = memoryStatusInit};
 
 MethodInfo memoryStatusTimerEventMethod{.name = "timerEvent",
-                                        .line = 59,
+                                        .line = MemoryStatusTimerEvent::def,
                                         .params = {{"self"}, {"event"}},
                                         .locals = {"megabytes", "text"},
                                         .body = memoryStatusTimerEvent};
@@ -166,7 +190,7 @@ ClassInfo infolineItemClass{
            "    These widgets consisted by default of an icon, a label and a spinner.\n"
            "    Which are organized from left to right.\n    ",
     .bases = {"QPluginWidget", "QToolButton"},
-    .line = 10,
+    .line = Body::classInfolineItem,
     .methods = {&infolineItemInitMethod}};
 
 ClassInfo timeInfolineItemClass{
@@ -174,23 +198,23 @@ ClassInfo timeInfolineItemClass{
     .doc = "\n    Status bar widget with timer supports, you can reimplement :meth:`timerEvent` to\n"
            "    update the widget displaying content.\n    ",
     .bases = {"InfolineItem"},
-    .line = 26,
+    .line = Body::classTimeInfolineItem,
     .methods = {&timeInfolineItemInitMethod, &setIntervalMethod}};
 
 ClassInfo memoryStatusClass{.name = "MemoryStatus",
                             .doc = "Memory usage",
                             .bases = {"TimeInfolineItem"},
-                            .line = 52,
+                            .line = Body::classMemoryStatus,
                             .methods = {&memoryStatusInitMethod, &memoryStatusTimerEventMethod}};
 
 void body(Exec& e) {
-    e.at(4);
+    e.at(Body::importPsutil);
     e.importModule("psutil");
-    e.at(5);
+    e.at(Body::importTyping);
     e.importFrom("typing", {"Callable"});
-    e.at(6);
+    e.at(Body::importOrvex);
     e.importFrom("Orvex", {"orvex"});
-    e.at(7);
+    e.at(Body::importMelko);
     e.importFrom("Melko", {"QPluginWidget", "QToolButton", "QIcon", "QWidget", "QSize", "QLabel", "Qt", "QHBox",
                            "MARGIN_SMALL", "QTimerEvent"});
     e.createClass(infolineItemClass);

@@ -7,9 +7,7 @@
 // `self` (so that a subclass's overrides see every operation), and through
 // public Qt calls. `c.at(line)` names the source line that a traceback entry
 // carries when the next step fails.
-#include "../frame/cpython.hpp"
-#include "../frame/function.hpp"
-#include "../frame/runtime.hpp"
+#include "area.hpp"
 
 #include <algorithm>
 #include <cstdarg>
@@ -24,590 +22,9 @@ using namespace frame;
 
 namespace {
 
-// PaneTree's methods and attribute.
-Name n_root{"_root"};
-Name n_findParentSplitter{"_findParentSplitter"};
-Name n_insertSplitter{"_insertSplitter"};
-Name n_cleanupSplitters{"_cleanupSplitters"};
-Name n_refresh{"_refresh"};
-Name n_take{"take"};
-Name n_splitRight{"splitRight"};
-Name n_splitDown{"splitDown"};
-Name n_init{"__init__"};
-// PaneArea's own state.
-Name n_knownPanes{"_knownPanes"};
-Name n_watched{"_watched"};
-Name n_maximized{"_maximized"};
-Name n_maximizeHidden{"_maximizeHidden"};
-Name n_maximizeSizes{"_maximizeSizes"};
-Name n_collapseTimer{"_collapseTimer"};
-Name n_paneAdded{"paneAdded"};
-Name n_paneRemoved{"paneRemoved"};
-Name n_layoutChanged{"layoutChanged"};
-Name n_emit{"emit"};
-Name n_eventFilter{"eventFilter"};
-Name n_timerEvent{"timerEvent"};
-// Qt.
-Name n_count{"count"};
-Name n_widget{"widget"};
-Name n_sizes{"sizes"};
-Name n_setSizes{"setSizes"};
-Name n_orientation{"orientation"};
-Name n_setChildrenCollapsible{"setChildrenCollapsible"};
-Name n_installEventFilter{"installEventFilter"};
-Name n_objectName{"objectName"};
-Name n_isHidden{"isHidden"};
-Name n_isVisibleTo{"isVisibleTo"};
-Name n_isAncestorOf{"isAncestorOf"};
-Name n_focusWidget{"focusWidget"};
-Name n_hasFocus{"hasFocus"};
-Name n_setFocus{"setFocus"};
-Name n_hide{"hide"};
-Name n_show{"show"};
-Name n_parent{"parent"};
-Name n_parentWidget{"parentWidget"};
-Name n_setParent{"setParent"};
-Name n_rect{"rect"};
-Name n_topLeft{"topLeft"};
-Name n_mapTo{"mapTo"};
-Name n_x{"x"};
-Name n_y{"y"};
-Name n_width{"width"};
-Name n_height{"height"};
-Name n_type{"type"};
-Name n_timerId{"timerId"};
-Name n_startTimer{"startTimer"};
-Name n_killTimer{"killTimer"};
-Name n_Orientation{"Orientation"};
-Name n_Horizontal{"Horizontal"};
-Name n_Type{"Type"};
-Name n_DeferredDelete{"DeferredDelete"};
-Name n_ChildRemoved{"ChildRemoved"};
-Name n_MetaCall{"MetaCall"};
-Name n_value{"value"};
-Name n_QCoreApplication{"QCoreApplication"};
-Name n_sendPostedEvents{"sendPostedEvents"};
-Name n_childEvent{"childEvent"};
-Name n_layout{"layout"};
-Name n_takeAt{"takeAt"};
-Name n_before{"before"};
-// The saved layout.
-Name n_version{"version"};
-Name n_tree{"tree"};
-Name n_pane{"pane"};
-Name n_sizesKey{"sizes"};
-Name n_children{"children"};
-Name n_horizontal{"horizontal"};
-Name n_vertical{"vertical"};
-// Directions.
-Name n_left{"left"};
-Name n_right{"right"};
-Name n_up{"up"};
-Name n_down{"down"};
-
-Global QWidget{"QWidget"};
-Global QSplitter{"QSplitter"};
-Global QEvent{"QEvent"};
-Global Qt{"Qt"};
-Global Signal{"Signal"};
-Global QtCore{"QtCore"};
-Global isValid{"isValid"};
+using namespace area;
 
 Builtin super_{"super"};
-
-// The largest size Qt gives a widget (QWIDGETSIZE_MAX).
-constexpr long long kMaxSize = 16777215;
-// The most splitters a saved layout may nest, one inside the other. Qt's
-// cost of showing nested splitters grows steeply with their depth (seconds
-// at a hundred and fifty levels), and no layout a person uses comes near.
-constexpr int kMaxDepth = 64;
-
-// Made once, at execution, and kept for the life of the process.
-Constant layoutVersion{[] { return newInt(1); }};  // of the saved layout
-Constant zero{[] { return newInt(0); }};
-Constant beforeKw{[] { return check(PyTuple_Pack(1, n_before.get())); }};
-
-// --- the tree, through public Qt calls -----------------------------------------
-
-bool isSplitter(PyObject* w) { return isInstance(w, QSplitter.get()); }
-
-Py_ssize_t childCount(PyObject* splitter) { return rangeLength(callMethod(splitter, n_count)); }
-
-Ref childAt(PyObject* splitter, Py_ssize_t i) { return callMethod(splitter, n_widget, newInt(i)); }
-
-bool contains(const std::vector<Ref>& widgets, PyObject* w) {
-    for (const Ref& x : widgets)
-        if (x.get() == w) return true;
-    return false;
-}
-
-Ref toList(const std::vector<Ref>& items) {
-    Ref list = check(PyList_New(static_cast<Py_ssize_t>(items.size())));
-    for (size_t i = 0; i < items.size(); ++i)
-        PyList_SET_ITEM(list.get(), static_cast<Py_ssize_t>(i), Py_NewRef(items[i].get()));
-    return list;
-}
-
-// The panes (leaves) and splitters below `root`, both in depth-first
-// pre-order: panes left to right and top to bottom, every splitter before
-// the splitters inside it. A loop with its own stack, not recursion, so
-// that a deep tree cannot run the C stack out.
-struct Tree {
-    std::vector<Ref> panes, splitters;
-    bool has(PyObject* w) const { return contains(panes, w) || contains(splitters, w); }
-};
-
-Tree walkTree(PyObject* root) {
-    Tree tree;
-    std::vector<Ref> stack;
-    stack.push_back(Ref::borrow(root));
-    while (!stack.empty()) {
-        Ref node = std::move(stack.back());
-        stack.pop_back();
-        if (node.get() == Py_None) continue;
-        if (isSplitter(node)) {
-            for (Py_ssize_t i = childCount(node); i-- > 0;) stack.push_back(childAt(node, i));
-            tree.splitters.push_back(std::move(node));
-        } else {
-            tree.panes.push_back(std::move(node));
-        }
-    }
-    return tree;
-}
-
-Tree walkArea(PyObject* self) { return walkTree(getAttr(self, n_root)); }
-
-// The splitters from the one that holds `node` up to the root, each with
-// the position of the node below it, as `_findParentSplitter` answers them.
-// Empty for the root itself and for a widget that is not in the tree.
-std::vector<std::pair<Ref, Ref>> pathUp(PyObject* self, PyObject* node) {
-    std::vector<std::pair<Ref, Ref>> path;
-    Ref current = Ref::borrow(node);
-    for (;;) {
-        auto [parent, index] = unpackPair(callMethod(self, n_findParentSplitter, getAttr(self, n_root), current));
-        if (parent.get() == Py_None) break;
-        // An overridden lookup that answers in a circle would never reach
-        // the root.
-        for (const auto& step : path)
-            if (step.first.get() == parent.get()) raise(PyExc_RuntimeError, "_findParentSplitter answered a cycle");
-        current = Ref::borrow(parent.get());
-        path.emplace_back(std::move(parent), std::move(index));
-    }
-    return path;
-}
-
-// Whether a splitter of the tree holds `w`: what take can take out.
-bool isBelowRoot(PyObject* self, PyObject* w) {
-    auto [parent, index] = unpackPair(callMethod(self, n_findParentSplitter, getAttr(self, n_root), w));
-    return parent.get() != Py_None;
-}
-
-bool isInTree(PyObject* self, PyObject* w) { return w == getAttr(self, n_root).get() || isBelowRoot(self, w); }
-
-// Whether `w` is a pane (a leaf) of the area.
-bool isPaneOf(PyObject* self, PyObject* w) { return !isSplitter(w) && isInTree(self, w); }
-
-// --- quiet operations ------------------------------------------------------------
-
-// While an operation of the area runs, the splitters' child events are its
-// own doing, and the operations it calls on `self` announce nothing: the
-// operation announces once, when it has completed. Kept per area outside
-// Python, only for the length of the operation.
-std::unordered_map<PyObject*, int>& quietCounts() {
-    static std::unordered_map<PyObject*, int> counts;
-    return counts;
-}
-
-bool isQuiet(PyObject* self) { return quietCounts().count(self) != 0; }
-
-class Quiet {
-public:
-    explicit Quiet(PyObject* self) : self_(self) { ++quietCounts()[self]; }
-    ~Quiet() {
-        auto it = quietCounts().find(self_);
-        if (--it->second == 0) quietCounts().erase(it);
-    }
-    Quiet(const Quiet&) = delete;
-    Quiet& operator=(const Quiet&) = delete;
-
-private:
-    PyObject* self_;
-};
-
-// --- adopting the tree and announcing changes ------------------------------------
-
-// Identity set of the items of a sequence attribute of the area; empty while
-// the attribute is not set yet (a _refresh from within PaneTree.__init__).
-std::unordered_set<PyObject*> identities(PyObject* self, PyObject* name, Ref& keepAlive) {
-    Ref value;
-    if (!check(cpython::lookupAttr(self, name, value.out()))) value = check(PyList_New(0));
-    keepAlive = check(PySequence_Fast(value, "the area's lists must be sequences"));
-    std::unordered_set<PyObject*> set;
-    Py_ssize_t n = PySequence_Fast_GET_SIZE(keepAlive.get());
-    PyObject** items = PySequence_Fast_ITEMS(keepAlive.get());
-    for (Py_ssize_t i = 0; i < n; ++i) set.insert(items[i]);
-    return set;
-}
-
-// Every splitter of the area keeps its panes above zero size, and the area
-// watches every pane and splitter for deletion (eventFilter). `_watched`
-// holds the widgets of the tree that are set up so, as of the last walk:
-// only new ones are set up, and one that left the tree and comes back is
-// set up again. Answers the walk.
-Tree adopt(PyObject* self) {
-    Tree tree = walkArea(self);
-    Ref watchedList;
-    std::unordered_set<PyObject*> watched = identities(self, n_watched, watchedList);
-    for (const Ref& s : tree.splitters) {
-        if (watched.count(s.get())) continue;
-        callMethod(s, n_setChildrenCollapsible, Py_False);
-        callMethod(s, n_installEventFilter, self);
-    }
-    for (const Ref& p : tree.panes)
-        if (!watched.count(p.get())) callMethod(p, n_installEventFilter, self);
-    Ref now = check(PyList_New(0));
-    for (const Ref& s : tree.splitters) check(PyList_Append(now, s));
-    for (const Ref& p : tree.panes) check(PyList_Append(now, p));
-    setAttr(self, n_watched, now);
-    return tree;
-}
-
-void emitSignal(PyObject* self, PyObject* name, PyObject* arg = nullptr) {
-    Ref signal = getAttr(self, name);
-    if (arg)
-        callMethod(signal, n_emit, arg);
-    else
-        callMethod(signal, n_emit);
-}
-
-// Compares the panes after an operation with the panes the area knew
-// before, remembers the new ones, then emits paneRemoved and paneAdded for
-// the difference and layoutChanged once.
-void announce(PyObject* self, const std::vector<Ref>& after, bool layoutChanged) {
-    Ref before;
-    std::unordered_set<PyObject*> wasThere = identities(self, n_knownPanes, before), isThere;
-    Py_ssize_t n = PySequence_Fast_GET_SIZE(before.get());
-    PyObject** items = PySequence_Fast_ITEMS(before.get());
-    for (const Ref& p : after) isThere.insert(p.get());
-    std::vector<Ref> removed, added;
-    for (Py_ssize_t i = 0; i < n; ++i)
-        if (!isThere.count(items[i])) removed.push_back(Ref::borrow(items[i]));
-    for (const Ref& p : after)
-        if (!wasThere.count(p.get())) added.push_back(Ref::borrow(p.get()));
-
-    setAttr(self, n_knownPanes, toList(after));
-    // A pane deleted outright is announced once its C++ object is gone: the
-    // bindings disagree on what a dead wrapper becomes in a signal (None, or
-    // a TypeError from emit), so it is None under both.
-    for (const Ref& p : removed) emitSignal(self, n_paneRemoved, truth(call(isValid.get(), p)) ? p.get() : Py_None);
-    for (const Ref& p : added) emitSignal(self, n_paneAdded, p);
-    if (layoutChanged || !removed.empty() || !added.empty()) emitSignal(self, n_layoutChanged);
-}
-
-// Qt clears the focus of a widget that moves to another parent, so a pane
-// that a split or take moves (a promoted sibling, a split target) would lose
-// it. An operation notes the focused widget first and gives the focus back
-// to it afterwards if it is still in the area.
-class KeepFocus {
-public:
-    explicit KeepFocus(PyObject* self) : self_(self) {
-        Ref w = callMethod(self, n_focusWidget);
-        if (w.get() != Py_None && truth(callMethod(w, n_hasFocus))) focused_ = std::move(w);
-    }
-    void restore() {
-        if (focused_ && truth(callMethod(self_, n_isAncestorOf, focused_)) && !truth(callMethod(focused_, n_hasFocus)))
-            callMethod(focused_, n_setFocus);
-    }
-
-private:
-    PyObject* self_;
-    Ref focused_;
-};
-
-// --- maximising ------------------------------------------------------------------
-
-// Undoes setMaximized: shows what it hid and gives the splitters on the path
-// their sizes back. Only widgets still in the tree are touched: one deleted
-// in the meantime is no longer there, and must not be called. Answers
-// whether a pane was maximised.
-bool unmaximize(PyObject* self) {
-    if (getAttr(self, n_maximized).get() == Py_None) return false;
-    Tree tree = walkArea(self);
-    Ref hidden = check(PySequence_List(getAttr(self, n_maximizeHidden)));
-    for (Py_ssize_t i = 0; i < PyList_GET_SIZE(hidden.get()); ++i) {
-        PyObject* w = PyList_GET_ITEM(hidden.get(), i);
-        if (tree.has(w)) callMethod(w, n_show);
-    }
-    Ref kept = check(PySequence_List(getAttr(self, n_maximizeSizes)));
-    for (Py_ssize_t i = 0; i < PyList_GET_SIZE(kept.get()); ++i) {
-        auto [splitter, sizes] = unpackPair(Ref::borrow(PyList_GET_ITEM(kept.get(), i)));
-        if (contains(tree.splitters, splitter) && childCount(splitter) == check(PyObject_Length(sizes)))
-            callMethod(splitter, n_setSizes, sizes);
-    }
-    setAttr(self, n_maximized, Py_None);
-    setAttr(self, n_maximizeHidden, check(PyList_New(0)));
-    setAttr(self, n_maximizeSizes, check(PyList_New(0)));
-    return true;
-}
-
-// The sizes that setMaximized kept for `splitter`, or NULL.
-Ref keptSizes(PyObject* self, PyObject* splitter) {
-    if (getAttr(self, n_maximized).get() == Py_None) return Ref();
-    Ref kept = check(PySequence_List(getAttr(self, n_maximizeSizes)));
-    for (Py_ssize_t i = 0; i < PyList_GET_SIZE(kept.get()); ++i) {
-        auto [s, sizes] = unpackPair(Ref::borrow(PyList_GET_ITEM(kept.get(), i)));
-        if (s.get() == splitter) return std::move(sizes);
-    }
-    return Ref();
-}
-
-// --- sizes -------------------------------------------------------------------------
-
-long long asSize(PyObject* value) {
-    Ref index = check(PyNumber_Index(value));
-    long long v = PyLong_AsLongLong(index);
-    if (v == -1 && PyErr_Occurred()) fail();
-    return v;
-}
-
-// A new list of ints from what `sizes()` answered.
-Ref sizesOf(PyObject* splitter) {
-    Ref answered = check(PySequence_List(callMethod(splitter, n_sizes)));
-    for (Py_ssize_t i = 0; i < PyList_GET_SIZE(answered.get()); ++i) {
-        Ref value = check(PyNumber_Index(PyList_GET_ITEM(answered.get(), i)));
-        check(PyList_SetItem(answered, i, value.release()));
-    }
-    return answered;
-}
-
-// Even pixel sizes over the splitter's extent, the odd pixels to the last
-// panes (as a split gives its odd pixel to the second pane). Qt takes a list
-// whose sum differs from the extent as stretch factors above each pane's
-// minimum size, which is not even, so the extent itself is divided; a
-// splitter not laid out yet gets equal weights.
-void evenOut(PyObject* splitter) {
-    Py_ssize_t n = childCount(splitter);
-    if (n == 0) return;
-    Ref current = sizesOf(splitter);
-    long long total = 0;
-    for (Py_ssize_t i = 0; i < PyList_GET_SIZE(current.get()); ++i) total += asSize(PyList_GET_ITEM(current.get(), i));
-    Ref sizes = check(PyList_New(n));
-    for (Py_ssize_t i = 0; i < n; ++i) {
-        long long share = total > 0 ? total / n + (i >= n - total % n ? 1 : 0) : 1;
-        PyList_SET_ITEM(sizes.get(), i, check(PyLong_FromLongLong(share)).release());
-    }
-    callMethod(splitter, n_setSizes, sizes);
-}
-
-// --- geometry ------------------------------------------------------------------------
-
-struct Rect {
-    long long x, y, w, h;
-};
-
-// The widget's rectangle in the area's coordinates.
-Rect rectIn(PyObject* area, PyObject* w) {
-    Ref rect = callMethod(w, n_rect);
-    Ref origin = callMethod(w, n_mapTo, area, callMethod(rect, n_topLeft));
-    return {asSize(callMethod(origin, n_x)), asSize(callMethod(origin, n_y)), asSize(callMethod(rect, n_width)),
-            asSize(callMethod(rect, n_height))};
-}
-
-enum class Direction { Left, Right, Up, Down };
-
-// --- the saved layout -----------------------------------------------------------------
-
-// One node of a validated state, made before anything changes. It owns what
-// it took from the state, so that callbacks run later (the key function and
-// the factory) cannot pull it away by changing the state's dicts.
-struct StateNode {
-    int parent = -1;
-    int depth = 0;            // the splitters above it
-    Py_ssize_t position = 0;  // in the parent's "children"
-    bool leaf = false;
-    Ref key;          // a leaf's pane key
-    bool horizontal = false;
-    Ref sizes;        // a splitter's sizes: a new list of ints
-    int child[2] = {-1, -1};
-    Ref widget;       // a leaf's pane, once resolved
-};
-
-// Decimal text, without std::to_string, whose digit table would be an
-// exported (unique) symbol of the module.
-std::string decimal(Py_ssize_t v) {
-    char text[32];
-    snprintf(text, sizeof text, "%zd", v);
-    return text;
-}
-
-// "tree.children[1].children[0]": where a node stands in the state, made
-// only for a message.
-// A deep node's path keeps its first and last steps and says how many it
-// leaves out between them, so that a message stays short.
-std::string pathOf(const std::vector<StateNode>& nodes, int index) {
-    constexpr size_t kEnds = 3;
-    std::vector<Py_ssize_t> positions;
-    for (int i = index; nodes[i].parent >= 0; i = nodes[i].parent) positions.push_back(nodes[i].position);
-    std::reverse(positions.begin(), positions.end());
-    std::string path = "tree";
-    for (size_t i = 0; i < positions.size(); ++i) {
-        if (positions.size() > 3 * kEnds && i == kEnds) {
-            path += "(..." + decimal(static_cast<Py_ssize_t>(positions.size() - 2 * kEnds)) + " more...)";
-            i = positions.size() - kEnds - 1;
-            continue;
-        }
-        path += ".children[" + decimal(positions[i]) + "]";
-    }
-    return path;
-}
-
-// Raises ValueError "<path>: <detail>".
-[[noreturn]] void invalid(const std::string& path, const char* format, ...) {
-    va_list va;
-    va_start(va, format);
-    Ref detail = Ref::steal(PyUnicode_FromFormatV(format, va));
-    va_end(va);
-    if (detail) PyErr_Format(PyExc_ValueError, "%s: %U", path.c_str(), detail.get());
-    fail();
-}
-
-const char* typeName(PyObject* o) { return Py_TYPE(o)->tp_name; }
-
-// `path` makes the node's path, for a message only.
-template <class Path>
-void refuseOtherKeys(PyObject* dict, std::initializer_list<PyObject*> allowed, const Path& path) {
-    Py_ssize_t pos = 0;
-    PyObject *k, *v;
-    while (PyDict_Next(dict, &pos, &k, &v)) {
-        bool known = false;
-        for (PyObject* a : allowed)
-            known = known || (PyUnicode_Check(k) && PyUnicode_Compare(k, a) == 0);
-        if (PyErr_Occurred()) fail();
-        if (!known) invalid(path(), "unexpected key %R", k);
-    }
-}
-
-template <class Path>
-Ref item(PyObject* dict, PyObject* key, const Path& path) {
-    PyObject* value = PyDict_GetItemWithError(dict, key);  // borrowed
-    if (!value) {
-        if (PyErr_Occurred()) fail();
-        invalid(path(), "missing %R", key);
-    }
-    return Ref::borrow(value);
-}
-
-bool sameText(PyObject* value, PyObject* text) {
-    if (!PyUnicode_Check(value)) return false;
-    int cmp = PyUnicode_Compare(value, text);
-    if (cmp == -1 && PyErr_Occurred()) fail();
-    return cmp == 0;
-}
-
-// Checks the whole state and answers its tree, in depth-first pre-order
-// (node 0 is the root). Every refusal is a ValueError naming the node.
-std::vector<StateNode> validate(PyObject* state) {
-    auto top = [] { return std::string("state"); };
-    if (!PyDict_Check(state)) invalid(top(), "expected a dict, got %s", typeName(state));
-    refuseOtherKeys(state, {n_version, n_tree}, top);
-    Ref version = item(state, n_version, top);
-    if (!PyLong_CheckExact(version) || PyObject_RichCompareBool(version, layoutVersion.get(), Py_EQ) != 1) {
-        if (PyErr_Occurred()) fail();
-        invalid("version", "expected %R, got %R", layoutVersion.get(), version.get());
-    }
-
-    std::vector<StateNode> nodes;
-    Ref keys = check(PyDict_New());  // pane key -> index of its node
-    // Every node dict met, by identity, with the node it made: a dict met
-    // twice would make a state that lists itself grow without end.
-    std::unordered_map<PyObject*, int> met;
-    std::vector<Ref> metAlive;
-    struct Pending {
-        Ref value;
-        int parent;
-        Py_ssize_t position;
-    };
-    std::vector<Pending> stack;
-    stack.push_back({item(state, n_tree, top), -1, 0});
-    while (!stack.empty()) {
-        Pending p = std::move(stack.back());
-        stack.pop_back();
-        int index = static_cast<int>(nodes.size());
-        nodes.emplace_back();
-        nodes[index].parent = p.parent;
-        nodes[index].position = p.position;
-        nodes[index].depth = p.parent >= 0 ? nodes[p.parent].depth + 1 : 0;
-        if (p.parent >= 0) nodes[p.parent].child[p.position] = index;
-        // Made only for a message: a deep tree would pay for every path.
-        auto path = [&nodes, index] { return pathOf(nodes, index); };
-        PyObject* node = p.value.get();
-        if (!PyDict_Check(node)) invalid(path(), "expected a dict (a pane or a splitter), got %s", typeName(node));
-        auto [first, isNew] = met.emplace(node, index);
-        if (!isNew)
-            invalid(path(), "the same dict as %s; a layout is a tree, each node in one place",
-                    pathOf(nodes, first->second).c_str());
-        metAlive.push_back(Ref::borrow(node));
-
-        int isLeaf = PyDict_Contains(node, n_pane);
-        if (check(isLeaf)) {
-            refuseOtherKeys(node, {n_pane}, path);
-            Ref key = item(node, n_pane, path);
-            if (!PyUnicode_Check(key) || PyUnicode_GET_LENGTH(key.get()) == 0)
-                invalid(path() + ".pane", "expected a non-empty str, got %R", key.get());
-            PyObject* other = PyDict_GetItemWithError(keys, key);  // borrowed
-            if (other)
-                invalid(path() + ".pane", "the key %R is also the key of %s.pane", key.get(),
-                        pathOf(nodes, static_cast<int>(PyLong_AsLong(other))).c_str());
-            if (PyErr_Occurred()) fail();
-            check(PyDict_SetItem(keys, key, newInt(index)));
-            nodes[index].leaf = true;
-            nodes[index].key = std::move(key);
-            continue;
-        }
-
-        refuseOtherKeys(node, {n_orientation, n_sizesKey, n_children}, path);
-        if (nodes[index].depth >= kMaxDepth)
-            invalid(path(), "splitters nested more than %d deep; a layout may nest at most %d", kMaxDepth, kMaxDepth);
-        Ref orientation = item(node, n_orientation, path);
-        bool horizontal = sameText(orientation, n_horizontal);
-        if (!horizontal && !sameText(orientation, n_vertical))
-            invalid(path() + ".orientation", "expected 'horizontal' or 'vertical', got %R", orientation.get());
-        Ref children = item(node, n_children, path);
-        if (!PyList_Check(children) && !PyTuple_Check(children))
-            invalid(path() + ".children", "expected a list of two nodes, got %s", typeName(children));
-        // Copies, counted as copied: a list subclass may iterate as it likes.
-        Ref ownChildren = check(PySequence_List(children));
-        Py_ssize_t count = PyList_GET_SIZE(ownChildren.get());
-        if (count != 2) invalid(path() + ".children", "expected two nodes, got %zd", count);
-        Ref sizes = item(node, n_sizesKey, path);
-        if (!PyList_Check(sizes) && !PyTuple_Check(sizes))
-            invalid(path() + ".sizes", "expected a list of two ints, got %s", typeName(sizes));
-        Ref given = check(PySequence_List(sizes));
-        if (PyList_GET_SIZE(given.get()) != count)
-            invalid(path() + ".sizes", "expected %zd sizes, one per child, got %zd", count,
-                    PyList_GET_SIZE(given.get()));
-        Ref ownSizes = check(PyList_New(count));
-        for (Py_ssize_t i = 0; i < count; ++i) {
-            PyObject* size = PyList_GET_ITEM(given.get(), i);
-            int overflow = 0;
-            long long v = PyLong_Check(size) && !PyBool_Check(size) ? PyLong_AsLongLongAndOverflow(size, &overflow) : -1;
-            if (v < 0 || v > kMaxSize || overflow)
-                invalid(path() + ".sizes[" + decimal(i) + "]", "expected an int from 0 to %lld, got %R",
-                        kMaxSize, size);
-            PyList_SET_ITEM(ownSizes.get(), i, check(PyLong_FromLongLong(v)).release());
-        }
-        nodes[index].horizontal = horizontal;
-        nodes[index].sizes = std::move(ownSizes);
-        for (Py_ssize_t i = count; i-- > 0;)
-            stack.push_back({Ref::borrow(PyList_GET_ITEM(ownChildren.get(), i)), index, i});
-    }
-    return nodes;
-}
-
-int firstLeaf(const std::vector<StateNode>& nodes, int index) {
-    while (!nodes[index].leaf) index = nodes[index].child[0];
-    return index;
-}
 
 // The pane's key: key(pane), or its objectName() without a key function.
 Ref keyOf(PyObject* key, PyObject* pane) {
@@ -617,123 +34,6 @@ Ref keyOf(PyObject* key, PyObject* pane) {
         fail();
     }
     return k;
-}
-
-// --- panes deleted by the application ------------------------------------------------
-
-const char* const kEmpty = "The PaneArea is empty (its panes were deleted): restoreState() gives it a layout again";
-
-void emptyLayout(PyObject* self) {
-    Ref layout = callMethod(self, n_layout);
-    if (layout.get() == Py_None) return;
-    while (truth(callMethod(layout, n_count))) callMethod(layout, n_takeAt, zero.get());
-}
-
-bool isEmpty(PyObject* self) { return getAttr(self, n_root).get() == Py_None; }
-
-void refuseEmpty(PyObject* self) {
-    if (isEmpty(self)) raise(PyExc_RuntimeError, kEmpty);
-}
-
-// Whether the root has gone behind the area's back: deleted, or moved out
-// of the area by other code. The area's own operations keep it a child of
-// the area.
-bool rootLost(PyObject* self, PyObject* root) {
-    return !truth(call(isValid.get(), root)) || callMethod(root, n_parentWidget).get() != self;
-}
-
-// The area has lost its root, or is about to (a root deleted later): it
-// holds nothing from now on and announces the panes it had. A pane that is
-// still there stays the area's child, for Qt to delete; only an empty
-// splitter that the area made goes.
-void becomeEmpty(PyObject* self) {
-    Ref root = getAttr(self, n_root);
-    setAttr(self, n_root, Py_None);
-    unmaximize(self);  // with no tree, it only forgets
-    emptyLayout(self);
-    if (truth(call(isValid.get(), root)) && isSplitter(root) && childCount(root) == 0 &&
-        callMethod(root, n_parentWidget).get() == self)
-        callMethod(root, n_setParent, Py_None);
-    setAttr(self, n_watched, check(PyList_New(0)));
-    announce(self, {}, true);
-}
-
-void scheduleCollapse(PyObject* self) {
-    if (truth(getAttr(self, n_collapseTimer))) return;
-    setAttr(self, n_collapseTimer, callMethod(self, n_startTimer, zero.get()));
-}
-
-// Takes out every splitter left with no widget at all (its panes deleted in
-// one turn), which the clean-up of one-child splitters keeps, in whatever
-// order they were emptied. Answers false when the root is such a splitter:
-// then nothing is left of the tree.
-bool takeEmptySplitters(PyObject* self) {
-    for (size_t guard = walkArea(self).splitters.size() + 1; guard-- > 0;) {
-        Ref empty;
-        for (Ref& s : walkArea(self).splitters)
-            if (childCount(s) == 0) {
-                empty = std::move(s);
-                break;
-            }
-        if (!empty) return true;
-        if (empty.get() == getAttr(self, n_root).get()) return false;
-        callMethod(self, n_take, empty);
-        callMethod(self, n_cleanupSplitters, getAttr(self, n_root));
-    }
-    raise(PyExc_RuntimeError, "take left an empty splitter in the tree");
-}
-
-// After widgets left the tree behind the area's back (deleted, or moved by
-// other code): collapses every splitter left with one child
-// (_cleanupSplitters) or none, and gives the splitters that kept their
-// number of children their sizes back, so that a promoted child takes over
-// its splitter's space as take would have it. A tree without holes is left
-// as it is; the panes that left are announced either way.
-void collapseOrphans(PyObject* self) {
-    Ref root = getAttr(self, n_root);
-    if (root.get() == Py_None) return;
-    if (rootLost(self, root)) return becomeEmpty(self);
-    Tree tree = walkArea(self);
-    bool holes = false;
-    for (const Ref& s : tree.splitters) holes = holes || childCount(s) < 2;
-    if (!holes) {
-        // A maximised pane that went with the widgets shows the others again.
-        Ref maximized = getAttr(self, n_maximized);
-        if (maximized.get() != Py_None && !contains(tree.panes, maximized)) unmaximize(self);
-        return announce(self, tree.panes, false);
-    }
-
-    KeepFocus focus(self);
-    unmaximize(self);
-    std::vector<std::pair<Ref, Ref>> sizes;
-    for (Ref& s : tree.splitters) {
-        Ref sz = sizesOf(s);
-        sizes.emplace_back(std::move(s), std::move(sz));
-    }
-    bool emptied;
-    {
-        Quiet quiet(self);
-        callMethod(self, n_cleanupSplitters, getAttr(self, n_root));
-        emptied = !takeEmptySplitters(self);
-        if (!emptied) callMethod(self, n_refresh);
-    }
-    if (emptied) return becomeEmpty(self);
-    Tree after = adopt(self);
-    for (const auto& [s, sz] : sizes)
-        if (contains(after.splitters, s) && childCount(s) == PyList_GET_SIZE(sz.get())) callMethod(s, n_setSizes, sz);
-    focus.restore();
-    announce(self, after.panes, false);
-}
-
-// A collapse that the timer has not run yet runs at the start of an
-// operation of the area, so that the operation starts from a tree without
-// holes, and the panes deleted before it are announced before its own.
-void settle(PyObject* self) {
-    Ref pending;
-    if (!check(cpython::lookupAttr(self, n_collapseTimer, pending.out())) || !truth(pending)) return;
-    callMethod(self, n_killTimer, pending);
-    setAttr(self, n_collapseTimer, zero.get());
-    collapseOrphans(self);
 }
 
 // --- __init__ ----------------------------------------------------------------------------
@@ -835,7 +135,7 @@ Ref saveState(Call& c, PyObject* const* a) {
         Py_ssize_t position;
     };
     std::vector<Pending> stack;
-    stack.push_back({getAttr(self, n_root), nullptr, -1, 0});
+    stack.push_back({getAttr(self, paneTree::root), nullptr, -1, 0});
     std::vector<Ref> made;  // keeps every "children" list alive while it is filled
     while (!stack.empty()) {
         Pending p = std::move(stack.back());
@@ -1008,23 +308,23 @@ Ref restoreState(Call& c, PyObject* const* a) {
         c.at(178);
         PyObject* first = nodes[firstLeaf(nodes, 0)].widget.get();
         if (isEmpty(self)) {
-            setAttr(self, n_root, first);
-            callMethod(self, n_refresh);
+            setAttr(self, paneTree::root, first);
+            callMethod(self, paneTree::refresh);
         } else if (!isThere.count(first)) {
-            callMethod(self, n_splitRight, getAttr(self, n_root), first);
+            callMethod(self, paneTree::splitRight, getAttr(self, paneTree::root), first);
         }
         std::vector<Ref> taken;  // keeps what was taken alive until the panes have left it
         for (size_t guard = current.panes.size() + current.splitters.size() + 2;; --guard) {
             c.at(181);
-            Ref root = getAttr(self, n_root);
+            Ref root = getAttr(self, paneTree::root);
             if (root.get() == first) break;
-            auto [parent, index] = unpackPair(callMethod(self, n_findParentSplitter, root, first));
+            auto [parent, index] = unpackPair(callMethod(self, paneTree::findParentSplitter, root, first));
             if (parent.get() == Py_None || guard == 0)
                 raise(PyExc_RuntimeError, "restoreState: the tree does not reduce to its first pane");
             c.at(185);
             Ref other = childAt(parent, asSize(index) == 0 ? 1 : 0);
             if (other.get() == Py_None) raise(PyExc_RuntimeError, "restoreState: a splitter of the tree holds one widget");
-            callMethod(self, n_take, other);
+            callMethod(self, paneTree::take, other);
             taken.push_back(std::move(other));
         }
 
@@ -1049,7 +349,7 @@ Ref restoreState(Call& c, PyObject* const* a) {
             c.at(195);
             PyObject* target = nodes[firstLeaf(nodes, n.child[0])].widget.get();
             PyObject* sibling = nodes[firstLeaf(nodes, n.child[1])].widget.get();
-            callMethod(self, n.horizontal ? n_splitRight : n_splitDown, target, sibling);
+            callMethod(self, n.horizontal ? paneTree::splitRight : paneTree::splitDown, target, sibling);
             stack.push_back(n.child[0]);
             stack.push_back(n.child[1]);
         }
@@ -1057,7 +357,7 @@ Ref restoreState(Call& c, PyObject* const* a) {
         // The sizes, from the root down, on the tree as built.
         c.at(202);
         std::vector<std::pair<int, Ref>> sized;
-        sized.emplace_back(0, getAttr(self, n_root));
+        sized.emplace_back(0, getAttr(self, paneTree::root));
         while (!sized.empty()) {
             auto [i, widget] = std::move(sized.back());
             sized.pop_back();
@@ -1101,7 +401,7 @@ Ref equalize(Call& c, PyObject* const* a) {
     } else {
         c.at(234);
         auto path = pathUp(self, pane);
-        if (path.empty() && pane != getAttr(self, n_root).get())
+        if (path.empty() && pane != getAttr(self, paneTree::root).get())
             raise(PyExc_ValueError, "Pane is not in this PaneArea");
         for (auto it = path.rbegin(); it != path.rend(); ++it) splitters.push_back(std::move(it->first));
     }
@@ -1170,7 +470,7 @@ Ref take(Call& c, PyObject* const* a) {
     PyObject *self = a[0], *target = a[1];
     const bool outer = !isQuiet(self);
     c.at(292);
-    if (!outer) return callSuper(c, super_, self, n_take, nullptr, target);
+    if (!outer) return callSuper(c, super_, self, paneTree::take, nullptr, target);
     settle(self);
     if (isEmpty(self)) return none();  // nothing to take out
     KeepFocus focus(self);
@@ -1178,7 +478,7 @@ Ref take(Call& c, PyObject* const* a) {
     {
         Quiet quiet(self);
         c.at(295);
-        callSuper(c, super_, self, n_take, nullptr, target);
+        callSuper(c, super_, self, paneTree::take, nullptr, target);
     }
     c.at(297);
     focus.restore();
@@ -1191,7 +491,7 @@ Ref insertSplitter(Call& c, PyObject* const* a) {
     const bool outer = !isQuiet(self);
     c.at(305);
     if (!outer)
-        return callSuper(c, super_, self, n_insertSplitter, beforeKw.get(), orientation, target, sibling, before);
+        return callSuper(c, super_, self, paneTree::insertSplitter, beforeKw.get(), orientation, target, sibling, before);
     settle(self);
     refuseEmpty(self);
     KeepFocus focus(self);
@@ -1199,7 +499,7 @@ Ref insertSplitter(Call& c, PyObject* const* a) {
     {
         Quiet quiet(self);
         c.at(308);
-        callSuper(c, super_, self, n_insertSplitter, beforeKw.get(), orientation, target, sibling, before);
+        callSuper(c, super_, self, paneTree::insertSplitter, beforeKw.get(), orientation, target, sibling, before);
     }
     c.at(310);
     focus.restore();
@@ -1210,13 +510,13 @@ Ref insertSplitter(Call& c, PyObject* const* a) {
 Ref refresh(Call& c, PyObject* const* a) {
     PyObject* self = a[0];
     c.at(316);
-    Ref root = getAttr(self, n_root);
+    Ref root = getAttr(self, paneTree::root);
     if (root.get() == Py_None) {
         emptyLayout(self);
         return none();
     }
-    callSuper(c, super_, self, n_refresh, nullptr);
-    root = getAttr(self, n_root);
+    callSuper(c, super_, self, paneTree::refresh, nullptr);
+    root = getAttr(self, paneTree::root);
     // A layout that adds a widget to a shown PaneArea queues a show() for it
     // instead of showing it. Run now, it shows the root before the operation
     // returns; left queued, it would show a root that leaves the tree in the
@@ -1248,12 +548,12 @@ Ref eventFilter(Call& c, PyObject* const* a) {
         c.at(331);
         if (isQuiet(self)) {
             scheduleCollapse(self);
-        } else if (watched == getAttr(self, n_root).get()) {
+        } else if (watched == getAttr(self, paneTree::root).get()) {
             c.at(333);
             becomeEmpty(self);
         } else if (isBelowRoot(self, watched)) {
             c.at(334);
-            callMethod(self, n_take, watched);
+            callMethod(self, paneTree::take, watched);
             // take let the widget go, and with its last reference the
             // binding would destroy it while Qt is still delivering this
             // event to it. A (hidden) child of the area again, it is Qt's to

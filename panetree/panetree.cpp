@@ -1,10 +1,12 @@
 // Orvex_Window.panetree: PaneTree, a widget holding a tree of splitters whose
 // leaves are the application's widgets.
 //
-// Each method body follows its algorithm step by step; `c.at(line)` names the
-// source line that a traceback entry carries when the next step fails.
+// Each method body follows its algorithm step by step; `c.at(Method::step)`
+// names the source line that a traceback entry carries when the next step
+// fails (the step tables below).
 #include "../frame/function.hpp"
 #include "../frame/runtime.hpp"
+#include "names.hpp"
 
 #include <tuple>
 
@@ -12,11 +14,55 @@ using namespace frame;
 
 namespace {
 
-Name n_root{"_root"};
-Name n_findParentSplitter{"_findParentSplitter"};
-Name n_insertSplitter{"_insertSplitter"};
-Name n_cleanupSplitters{"_cleanupSplitters"};
-Name n_refresh{"_refresh"};
+// Where each statement of a method stands in the module's source: the line
+// that a traceback entry carries when the statement fails. `def` is the line
+// of the `def` (argument binding errors). tests/support/source.py names the
+// same steps, and a test checks that the two agree.
+struct Body {
+    enum : int { importMelko = 4, importTyping = 5, classPaneTree = 9 };
+};
+struct Init {
+    enum : int { def = 19, checkRoot = 20, refuseRoot = 21, super = 22, setRoot = 24, layout = 25 };
+};
+struct SplitRight {
+    enum : int { def = 31, insert = 32 };
+};
+struct SplitLeft {
+    enum : int { def = 34, insert = 35 };
+};
+struct SplitDown {
+    enum : int { def = 37, insert = 38 };
+};
+struct SplitUp {
+    enum : int { def = 40, insert = 41 };
+};
+struct Take {
+    enum : int { def = 43, isRoot = 45, lookup = 48, index = 53, sibling = 54, detachTarget = 57, count = 58,
+        lookupGrandparent = 60, newRoot = 62, grandparentSizes = 64, promote = 65, detachSplitter = 66,
+        restoreSizes = 67, cleanup = 68, refresh = 69, detachRootSplitter = 70 };
+};
+struct InsertSplitter {
+    enum : int { def = 73, refuse = 74, lookup = 75, notInTree = 76, siblingParent = 77, takeSibling = 78,
+        lookupAgain = 79, sizes = 81, hasEntry = 82, entry = 83, sum = 86, average = 87, newSplitter = 89,
+        extent = 90, rootSplitter = 93, rootSiblingFirst = 94, rootTargetSecond = 95, rootTargetFirst = 97,
+        rootSiblingSecond = 98, rootSetSizes = 102, setRoot = 104, rootRefresh = 105, insertSplitter = 113,
+        detachTarget = 116, siblingFirst = 119, targetSecond = 120, targetFirst = 122, siblingSecond = 123,
+        setSizesOneToOne = 128, half1 = 130, half2 = 131, half1Positive = 133, half1AtLeast1 = 134,
+        half2Positive = 135, half2AtLeast1 = 136, setSizes = 137, parentHasEntry = 140, copyParentSizes = 141,
+        putPixelSize = 144, setParentSizes = 145, refresh = 147 };
+};
+struct FindParentSplitter {
+    enum : int { def = 151, isSplitter = 156, count = 157, widget = 158, descend = 161, notFound = 164 };
+};
+struct CleanupSplitters {
+    enum : int { def = 166, isSplitter = 168, count = 170, widget = 171, truth = 172, descend = 173,
+        listChildren = 176, oneChild = 177, only = 178, lookup = 179, newRoot = 181, reparentOnly = 182,
+        promote = 183, detach = 184, restart = 186 };
+};
+struct Refresh {
+    enum : int { def = 190, layout = 191, count = 192, takeAt = 193, addRoot = 194 };
+};
+
 Name n_init{"__init__"};
 Name n_setLayout{"setLayout"};
 Name n_layout{"layout"};
@@ -31,7 +77,6 @@ Name n_setParent{"setParent"};
 Name n_isAncestorOf{"isAncestorOf"};
 Name n_window{"window"};
 Name n_parentWidget{"parentWidget"};
-Name n_take{"take"};
 Name n_isVisible{"isVisible"};
 Name n_width{"width"};
 Name n_height{"height"};
@@ -100,18 +145,18 @@ bool holdsPaneTree(PyObject* self, PyObject* root) {
 // [size // 2, size - size // 2], each at least 1: the odd pixel goes to the
 // second pane. With a call, steps are reported at their own lines.
 Ref halves(PyObject* size, Call* c = nullptr) {
-    if (c) c->at(130);
+    if (c) c->at(InsertSplitter::half1);
     Ref half1 = check(PyNumber_FloorDivide(size, two.get()));
-    if (c) c->at(131);
+    if (c) c->at(InsertSplitter::half2);
     Ref half2 = check(PyNumber_Subtract(size, half1));
-    if (c) c->at(133);
+    if (c) c->at(InsertSplitter::half1Positive);
     if (truth(check(PyObject_RichCompare(half1, zero.get(), Py_LE)))) {
-        if (c) c->at(134);
+        if (c) c->at(InsertSplitter::half1AtLeast1);
         half1 = Ref::borrow(one.get());
     }
-    if (c) c->at(135);
+    if (c) c->at(InsertSplitter::half2Positive);
     if (truth(check(PyObject_RichCompare(half2, zero.get(), Py_LE)))) {
-        if (c) c->at(136);
+        if (c) c->at(InsertSplitter::half2AtLeast1);
         half2 = Ref::borrow(one.get());
     }
     return intList(half1, half2);
@@ -148,35 +193,35 @@ const char* const kRootCycle = "The root must not be the PaneTree or contain it"
 
 Ref init(Call& c, PyObject* const* a) {
     PyObject *self = a[0], *root = a[1];
-    c.at(20);
+    c.at(Init::checkRoot);
     bool isWidget = isInstance(root, QWidget.get());
-    c.at(21);
+    c.at(Init::refuseRoot);
     if (!isWidget) raise(PyExc_TypeError, "Root must be `QWidget`");
     // The widget's own layout cannot hold the widget: Qt loops forever on
     // that parent cycle inside setLayout.
     if (root == self) raise(PyExc_ValueError, kRootCycle);
-    c.at(22);
+    c.at(Init::super);
     callSuper(c, super_, self, n_init, nullptr);
-    c.at(24);
-    setAttr(self, n_root, root);
-    c.at(25);
-    Ref box = call(QHBox.get(), getAttr(self, n_root));
+    c.at(Init::setRoot);
+    setAttr(self, paneTree::root, root);
+    c.at(Init::layout);
+    Ref box = call(QHBox.get(), getAttr(self, paneTree::root));
     callMethod(self, n_setLayout, box);
     return none();
 }
 
 Ref refresh(Call& c, PyObject* const* a) {
     PyObject* self = a[0];
-    c.at(191);
+    c.at(Refresh::layout);
     Ref layout = callMethod(self, n_layout);
     for (;;) {
-        c.at(192);
+        c.at(Refresh::count);
         if (!truth(callMethod(layout, n_count))) break;
-        c.at(193);
+        c.at(Refresh::takeAt);
         callMethod(layout, n_takeAt, zero.get());
     }
-    c.at(194);
-    Ref root = getAttr(self, n_root);
+    c.at(Refresh::addRoot);
+    Ref root = getAttr(self, paneTree::root);
     if (root.get() == self || (isInstance(root, QWidget.get()) && holdsPaneTree(self, root)))
         raise(PyExc_ValueError, kRootCycle);
     callMethod(layout, n_addWidget, root);
@@ -185,12 +230,12 @@ Ref refresh(Call& c, PyObject* const* a) {
 
 // --- the four splits ---------------------------------------------------------
 
-template <Name& Direction, bool Before>
+template <class Steps, Name& Direction, bool Before>
 Ref split(Call& c, PyObject* const* a) {
     PyObject *self = a[0], *target = a[1], *sibling = a[2];
-    c.at(c.method.info->line + 1);
+    c.at(Steps::insert);
     Ref orientation = getAttr(getAttr(Qt.get(), n_Orientation), Direction);
-    callMethodKw(self, n_insertSplitter, beforeKw.get(), orientation, target, sibling,
+    callMethodKw(self, paneTree::insertSplitter, beforeKw.get(), orientation, target, sibling,
                  Before ? Py_True : Py_False);
     return none();
 }
@@ -202,7 +247,7 @@ Ref insertSplitter(Call& c, PyObject* const* a) {
     const bool before = a[4] == Py_True;  // reduced to a bool while binding
     Ref movedTarget;  // owns the target when a move replaced it
 
-    c.at(74);
+    c.at(InsertSplitter::refuse);
     // Everything that can be refused is refused here, before the tree is
     // touched: Qt's splitters crash on a None child, and the binding would
     // refuse any other non-widget only half-way through the split.
@@ -212,37 +257,37 @@ Ref insertSplitter(Call& c, PyObject* const* a) {
     if (sibling == target || containsWidget(sibling, target))
         raise(PyExc_ValueError, "Sibling must not be the target or contain it");
 
-    c.at(75);
-    Ref root = getAttr(self, n_root);
-    auto [parentSplitter, index] = unpackPair(callMethod(self, n_findParentSplitter, root, target));
+    c.at(InsertSplitter::lookup);
+    Ref root = getAttr(self, paneTree::root);
+    auto [parentSplitter, index] = unpackPair(callMethod(self, paneTree::findParentSplitter, root, target));
 
     // Only the root may lack a parent splitter; anything else is not ours to split.
     auto refuseOutsider = [&] {
         if (parentSplitter.get() == Py_None && target != root.get())
             raise(PyExc_ValueError, "Target is not in this PaneTree");
     };
-    c.at(76);
+    c.at(InsertSplitter::notInTree);
     refuseOutsider();
 
     // A sibling that is already a pane of this tree moves: it leaves its old
     // place as `take` leaves it (no one-child splitter stays behind), and the
     // target is looked up again in the tree that is left. Only a sibling that
     // sits in a splitter can be a pane; a new widget costs no search.
-    c.at(77);
+    c.at(InsertSplitter::siblingParent);
     if (isInstance(callMethod(sibling, n_parentWidget), QSplitter.get())) {
         auto [sibParent, sibIndex] =
-            unpackPair(callMethod(self, n_findParentSplitter, getAttr(self, n_root), sibling));
+            unpackPair(callMethod(self, paneTree::findParentSplitter, getAttr(self, paneTree::root), sibling));
         if (sibParent.get() != Py_None) {
             Ref standIn = sibParent.get() == target ? paneBeside(sibParent, sibIndex) : Ref();
-            c.at(78);
-            callMethod(self, n_take, sibling);
+            c.at(InsertSplitter::takeSibling);
+            callMethod(self, paneTree::take, sibling);
             if (standIn) {
                 movedTarget = std::move(standIn);
                 target = movedTarget.get();
             }
-            c.at(79);
-            root = getAttr(self, n_root);
-            std::tie(parentSplitter, index) = unpackPair(callMethod(self, n_findParentSplitter, root, target));
+            c.at(InsertSplitter::lookupAgain);
+            root = getAttr(self, paneTree::root);
+            std::tie(parentSplitter, index) = unpackPair(callMethod(self, paneTree::findParentSplitter, root, target));
             refuseOutsider();
         }
     }
@@ -250,18 +295,18 @@ Ref insertSplitter(Call& c, PyObject* const* a) {
     Ref parentSizes = none();
     Ref targetPixelSize = none();
     if (parentSplitter.get() != Py_None) {
-        c.at(81);
+        c.at(InsertSplitter::sizes);
         parentSizes = callMethod(parentSplitter, n_sizes);
-        c.at(82);
+        c.at(InsertSplitter::hasEntry);
         bool hasEntry = index.get() != Py_None &&
                         truth(check(PyObject_RichCompare(index, newInt(check(PyObject_Length(parentSizes))), Py_LT)));
         if (hasEntry) {
-            c.at(83);
+            c.at(InsertSplitter::entry);
             targetPixelSize = check(PyObject_GetItem(parentSizes, index));
         } else {
-            c.at(86);
+            c.at(InsertSplitter::sum);
             Ref s = truth(parentSizes) ? call(sum_.get(), parentSizes) : Ref::borrow(zero.get());
-            c.at(87);
+            c.at(InsertSplitter::average);
             if (truth(parentSizes)) {
                 Py_ssize_t length = check(PyObject_Length(parentSizes));
                 Ref quotient = check(PyNumber_TrueDivide(s, newInt(length > 1 ? length : 1)));
@@ -272,7 +317,7 @@ Ref insertSplitter(Call& c, PyObject* const* a) {
         }
     }
 
-    c.at(89);
+    c.at(InsertSplitter::newSplitter);
     // QSplitter(widget) would take the widget as the new splitter's parent,
     // and the target could end up inside itself.
     if (isInstance(orientation, QWidget.get())) raise(PyExc_TypeError, "Orientation must not be a widget");
@@ -280,7 +325,7 @@ Ref insertSplitter(Call& c, PyObject* const* a) {
 
     // Measured before anything moves: a widget added to a splitter that is
     // not laid out yet is resized to that splitter's default size at once.
-    c.at(90);
+    c.at(InsertSplitter::extent);
     Ref extent = laidOutExtent(self, orientation, target, newSplitter);
 
     if (parentSplitter.get() == Py_None) {
@@ -292,75 +337,75 @@ Ref insertSplitter(Call& c, PyObject* const* a) {
         // the target as well, refused above; a target outside the tree (the
         // root taken out by other code) is asked the whole way up, with the
         // sibling.
-        c.at(93);
+        c.at(InsertSplitter::rootSplitter);
         if (target == self || (!truth(callMethod(self, n_isAncestorOf, target)) &&
                                (containsWidget(target, self) || containsWidget(sibling, self))))
             raise(PyExc_ValueError, kRootCycle);
         callMethod(newSplitter, n_setParent, self);
         if (before) {
-            c.at(94);
+            c.at(InsertSplitter::rootSiblingFirst);
             callMethod(newSplitter, n_addWidget, sibling);
-            c.at(95);
+            c.at(InsertSplitter::rootTargetSecond);
             callMethod(newSplitter, n_addWidget, target);
         } else {
-            c.at(97);
+            c.at(InsertSplitter::rootTargetFirst);
             callMethod(newSplitter, n_addWidget, target);
-            c.at(98);
+            c.at(InsertSplitter::rootSiblingSecond);
             callMethod(newSplitter, n_addWidget, sibling);
         }
         // [1, 1] only while nothing is laid out.
         Ref sizes = extent ? halves(extent) : intList(one.get(), one.get());
-        c.at(102);
+        c.at(InsertSplitter::rootSetSizes);
         callMethod(newSplitter, n_setSizes, sizes);
-        c.at(104);
-        setAttr(self, n_root, newSplitter);
-        c.at(105);
-        callMethod(self, n_refresh);
+        c.at(InsertSplitter::setRoot);
+        setAttr(self, paneTree::root, newSplitter);
+        c.at(InsertSplitter::rootRefresh);
+        callMethod(self, paneTree::refresh);
         return none();
     }
 
-    c.at(113);
+    c.at(InsertSplitter::insertSplitter);
     callMethod(parentSplitter, n_insertWidget, index, newSplitter);
-    c.at(116);
+    c.at(InsertSplitter::detachTarget);
     callMethod(target, n_setParent, Py_None);
     if (before) {
-        c.at(119);
+        c.at(InsertSplitter::siblingFirst);
         callMethod(newSplitter, n_addWidget, sibling);
-        c.at(120);
+        c.at(InsertSplitter::targetSecond);
         callMethod(newSplitter, n_addWidget, target);
     } else {
-        c.at(122);
+        c.at(InsertSplitter::targetFirst);
         callMethod(newSplitter, n_addWidget, target);
-        c.at(123);
+        c.at(InsertSplitter::siblingSecond);
         callMethod(newSplitter, n_addWidget, sibling);
     }
 
     // Halves of the target's pixel size fit the new splitter only along the
     // parent's own axis; once the tree is shown, the real extent fits both.
     if (extent) {
-        c.at(137);
+        c.at(InsertSplitter::setSizes);
         callMethod(newSplitter, n_setSizes, halves(extent));
     } else if (targetPixelSize.get() == Py_None) {
-        c.at(128);
+        c.at(InsertSplitter::setSizesOneToOne);
         callMethod(newSplitter, n_setSizes, intList(one.get(), one.get()));
     } else {
         Ref sizes = halves(targetPixelSize, &c);
-        c.at(137);
+        c.at(InsertSplitter::setSizes);
         callMethod(newSplitter, n_setSizes, sizes);
     }
 
-    c.at(140);
+    c.at(InsertSplitter::parentHasEntry);
     if (parentSizes.get() != Py_None &&
         truth(check(PyObject_RichCompare(index, newInt(check(PyObject_Length(parentSizes))), Py_LT)))) {
-        c.at(141);
+        c.at(InsertSplitter::copyParentSizes);
         Ref newParentSizes = check(PySequence_List(parentSizes));
-        c.at(144);
+        c.at(InsertSplitter::putPixelSize);
         check(PyObject_SetItem(newParentSizes, index, targetPixelSize));
-        c.at(145);
+        c.at(InsertSplitter::setParentSizes);
         callMethod(parentSplitter, n_setSizes, newParentSizes);
     }
-    c.at(147);
-    callMethod(self, n_refresh);
+    c.at(InsertSplitter::refresh);
+    callMethod(self, paneTree::refresh);
     return none();
 }
 
@@ -368,20 +413,20 @@ Ref insertSplitter(Call& c, PyObject* const* a) {
 
 Ref findParentSplitter(Call& c, PyObject* const* a) {
     PyObject *self = a[0], *node = a[1], *target = a[2];
-    c.at(156);
+    c.at(FindParentSplitter::isSplitter);
     if (!isInstance(node, QSplitter.get())) return Ref::borrow(noParent.get());
-    c.at(157);
+    c.at(FindParentSplitter::count);
     Py_ssize_t count = rangeLength(callMethod(node, n_count));
     for (Py_ssize_t position = 0; position < count; ++position) {
         Ref i = newInt(position);
-        c.at(158);
+        c.at(FindParentSplitter::widget);
         Ref w = callMethod(node, n_widget, i);
         if (w.get() == target) return pair(node, i);
-        c.at(161);
-        auto [resParent, resIndex] = unpackPair(callMethod(self, n_findParentSplitter, w, target));
+        c.at(FindParentSplitter::descend);
+        auto [resParent, resIndex] = unpackPair(callMethod(self, paneTree::findParentSplitter, w, target));
         if (resParent.get() != Py_None) return pair(resParent, resIndex);
     }
-    c.at(164);
+    c.at(FindParentSplitter::notFound);
     return Ref::borrow(noParent.get());
 }
 
@@ -389,59 +434,59 @@ Ref findParentSplitter(Call& c, PyObject* const* a) {
 
 Ref take(Call& c, PyObject* const* a) {
     PyObject *self = a[0], *target = a[1];
-    c.at(45);
-    if (target == getAttr(self, n_root).get()) return none();
-    c.at(48);
+    c.at(Take::isRoot);
+    if (target == getAttr(self, paneTree::root).get()) return none();
+    c.at(Take::lookup);
     auto [parentSplitter, index] =
-        unpackPair(callMethod(self, n_findParentSplitter, getAttr(self, n_root), target));
+        unpackPair(callMethod(self, paneTree::findParentSplitter, getAttr(self, paneTree::root), target));
     if (parentSplitter.get() == Py_None) return none();
-    c.at(53);
+    c.at(Take::index);
     bool atOne = check(PyObject_RichCompareBool(index, one.get(), Py_EQ)) != 0;
     PyObject* sibIndex = atOne ? zero.get() : one.get();
-    c.at(54);
+    c.at(Take::sibling);
     Ref sibling = callMethod(parentSplitter, n_widget, sibIndex);
-    c.at(57);
+    c.at(Take::detachTarget);
     callMethod(target, n_setParent, Py_None);
 
     // A splitter that still holds several panes (children added to it by
     // other code) stays: dissolving it would take them out of view with it.
-    c.at(58);
+    c.at(Take::count);
     const bool dissolve = !truth(check(PyObject_RichCompare(callMethod(parentSplitter, n_count), one.get(), Py_GT)));
 
     // A splitter that held the target alone has no sibling to promote.
     const bool hasSibling = sibling.get() != Py_None;
     bool rootDissolved = false;
     if (dissolve) {
-        c.at(60);
+        c.at(Take::lookupGrandparent);
         auto [grandParent, gpIndex] =
-            unpackPair(callMethod(self, n_findParentSplitter, getAttr(self, n_root), parentSplitter));
+            unpackPair(callMethod(self, paneTree::findParentSplitter, getAttr(self, paneTree::root), parentSplitter));
         if (grandParent.get() == Py_None) {
-            c.at(62);
-            if (hasSibling) setAttr(self, n_root, sibling);
+            c.at(Take::newRoot);
+            if (hasSibling) setAttr(self, paneTree::root, sibling);
             rootDissolved = true;
         } else {
             // The sibling takes over the splitter's share of the space, shown or not.
-            c.at(64);
+            c.at(Take::grandparentSizes);
             Ref gpSizes = callMethod(grandParent, n_sizes);
-            c.at(65);
+            c.at(Take::promote);
             if (hasSibling) callMethod(grandParent, n_insertWidget, gpIndex, sibling);
-            c.at(66);
+            c.at(Take::detachSplitter);
             callMethod(parentSplitter, n_setParent, Py_None);
-            c.at(67);
+            c.at(Take::restoreSizes);
             callMethod(grandParent, n_setSizes, gpSizes);
         }
     }
-    c.at(68);
-    callMethod(self, n_cleanupSplitters, getAttr(self, n_root));
-    c.at(69);
-    callMethod(self, n_refresh);
+    c.at(Take::cleanup);
+    callMethod(self, paneTree::cleanupSplitters, getAttr(self, paneTree::root));
+    c.at(Take::refresh);
+    callMethod(self, paneTree::refresh);
 
     // The dissolved root splitter is outside the layout now. Detach it once
     // the refresh has moved the sibling out; one that still holds a widget
     // stays a child of the PaneTree, since letting it go would destroy that
     // widget with it.
     if (rootDissolved && hasSibling) {
-        c.at(70);
+        c.at(Take::detachRootSplitter);
         if (!truth(callMethod(parentSplitter, n_count))) callMethod(parentSplitter, n_setParent, Py_None);
     }
     return none();
@@ -451,21 +496,21 @@ Ref take(Call& c, PyObject* const* a) {
 
 Ref cleanupSplitters(Call& c, PyObject* const* a) {
     PyObject *self = a[0], *node = a[1];
-    c.at(168);
+    c.at(CleanupSplitters::isSplitter);
     if (!isInstance(node, QSplitter.get())) return none();
-    c.at(170);
+    c.at(CleanupSplitters::count);
     Py_ssize_t count = rangeLength(callMethod(node, n_count));
     for (Py_ssize_t position = 0; position < count; ++position) {
         Ref i = newInt(position);
-        c.at(171);
+        c.at(CleanupSplitters::widget);
         Ref w = callMethod(node, n_widget, i);
-        c.at(172);
+        c.at(CleanupSplitters::truth);
         if (truth(w)) {
-            c.at(173);
-            callMethod(self, n_cleanupSplitters, w);
+            c.at(CleanupSplitters::descend);
+            callMethod(self, paneTree::cleanupSplitters, w);
         }
     }
-    c.at(176);
+    c.at(CleanupSplitters::listChildren);
     Ref children = check(PyList_New(0));
     Py_ssize_t fresh = rangeLength(callMethod(node, n_count));
     for (Py_ssize_t position = 0; position < fresh; ++position) {
@@ -474,30 +519,30 @@ Ref cleanupSplitters(Call& c, PyObject* const* a) {
         if (callMethod(node, n_widget, i).get() != Py_None)
             check(PyList_Append(children, callMethod(node, n_widget, i)));
     }
-    c.at(177);
+    c.at(CleanupSplitters::oneChild);
     if (PyList_GET_SIZE(children.get()) != 1) return none();
-    c.at(178);
+    c.at(CleanupSplitters::only);
     Ref only = Ref::borrow(PyList_GET_ITEM(children.get(), 0));
     // A splitter whose second answer for a position was None has nothing to
     // promote; Qt would crash on inserting None.
     if (only.get() == Py_None) return none();
-    c.at(179);
-    auto [parent, idx] = unpackPair(callMethod(self, n_findParentSplitter, getAttr(self, n_root), node));
+    c.at(CleanupSplitters::lookup);
+    auto [parent, idx] = unpackPair(callMethod(self, paneTree::findParentSplitter, getAttr(self, paneTree::root), node));
     if (parent.get() == Py_None) {
-        c.at(181);
-        setAttr(self, n_root, only);
+        c.at(CleanupSplitters::newRoot);
+        setAttr(self, paneTree::root, only);
         // Out of the splitter before it is let go, which would destroy it
         // with everything inside; the caller's refresh shows the new root.
-        c.at(182);
+        c.at(CleanupSplitters::reparentOnly);
         callMethod(only, n_setParent, self);
     } else {
-        c.at(183);
+        c.at(CleanupSplitters::promote);
         callMethod(parent, n_insertWidget, idx, only);
     }
-    c.at(184);
+    c.at(CleanupSplitters::detach);
     callMethod(node, n_setParent, Py_None);
-    c.at(186);
-    callMethod(self, n_cleanupSplitters, getAttr(self, n_root));
+    c.at(CleanupSplitters::restart);
+    callMethod(self, paneTree::cleanupSplitters, getAttr(self, paneTree::root));
     return none();
 }
 
@@ -506,26 +551,26 @@ Ref cleanupSplitters(Call& c, PyObject* const* a) {
 const char* const kWidgetAnnotation = "QWidget";
 
 MethodInfo initMethod{
-    .name = "__init__", .line = 19, .params = {{"self"}, {"root", kWidgetAnnotation}}, .usesSuper = true, .body = init};
+    .name = "__init__", .line = Init::def, .params = {{"self"}, {"root", kWidgetAnnotation}}, .usesSuper = true, .body = init};
 
-#define SPLIT_METHOD(var, pyname, firstLine, direction, before)                                     \
+#define SPLIT_METHOD(var, pyname, steps, direction, before)                                        \
     MethodInfo var{.name = pyname,                                                                  \
-                   .line = firstLine,                                                               \
+                   .line = steps::def,                                                              \
                    .params = {{"self"}, {"target", kWidgetAnnotation}, {"sibling", kWidgetAnnotation}}, \
-                   .body = split<direction, before>};
-SPLIT_METHOD(splitRightMethod, "splitRight", 31, n_Horizontal, false)
-SPLIT_METHOD(splitLeftMethod, "splitLeft", 34, n_Horizontal, true)
-SPLIT_METHOD(splitDownMethod, "splitDown", 37, n_Vertical, false)
-SPLIT_METHOD(splitUpMethod, "splitUp", 40, n_Vertical, true)
+                   .body = split<steps, direction, before>};
+SPLIT_METHOD(splitRightMethod, "splitRight", SplitRight, n_Horizontal, false)
+SPLIT_METHOD(splitLeftMethod, "splitLeft", SplitLeft, n_Horizontal, true)
+SPLIT_METHOD(splitDownMethod, "splitDown", SplitDown, n_Vertical, false)
+SPLIT_METHOD(splitUpMethod, "splitUp", SplitUp, n_Vertical, true)
 #undef SPLIT_METHOD
 
 MethodInfo takeMethod{
-    .name = "take", .doc = "Remove a widget and simplify layout.", .line = 43,
+    .name = "take", .doc = "Remove a widget and simplify layout.", .line = Take::def,
     .params = {{"self"}, {"target", kWidgetAnnotation}},
     .locals = {"parentSplitter", "index", "sibIndex", "sibling", "grandParent", "gpIndex"}, .body = take};
 
 MethodInfo insertSplitterMethod{
-    .name = "_insertSplitter", .line = 73,
+    .name = "_insertSplitter", .line = InsertSplitter::def,
     .params = {{"self"}, {"orientation", "Qt.Orientation"}, {"target", kWidgetAnnotation},
                {"sibling", kWidgetAnnotation}, {"before", "bool"}},
     .locals = {"parentSplitter", "index", "parentSizes", "targetPixelSize", "s", "newSplitter", "half1", "half2",
@@ -536,16 +581,16 @@ MethodInfo findParentSplitterMethod{
     .name = "_findParentSplitter",
     .doc = "\n        Traverse node (which may be root QSplitter or QWidget) and find the QSplitter\n"
            "        that has `target` as a direct child. Returns (parent_splitter, index) or (None, None).\n        ",
-    .line = 151, .params = {{"self"}, {"node"}, {"target"}}, .locals = {"i", "w", "res_parent", "res_index"},
+    .line = FindParentSplitter::def, .params = {{"self"}, {"node"}, {"target"}}, .locals = {"i", "w", "res_parent", "res_index"},
     .returns = "Tuple[Optional[QSplitter], Optional[int]]", .body = findParentSplitter};
 
 MethodInfo cleanupSplittersMethod{
     .name = "_cleanupSplitters", .doc = "Remove splitters that ended up with only one child (promote the child).",
     // "i" twice on purpose: the second is the loop name of the list building.
-    .line = 166, .params = {{"self"}, {"node"}}, .locals = {"i", "w", "children", "only", "parent", "idx", "i"},
+    .line = CleanupSplitters::def, .params = {{"self"}, {"node"}}, .locals = {"i", "w", "children", "only", "parent", "idx", "i"},
     .body = cleanupSplitters};
 
-MethodInfo refreshMethod{.name = "_refresh", .line = 190, .params = {{"self"}}, .locals = {"layout"}, .body = refresh};
+MethodInfo refreshMethod{.name = "_refresh", .line = Refresh::def, .params = {{"self"}}, .locals = {"layout"}, .body = refresh};
 
 ClassInfo paneTreeClass{
     .name = "PaneTree",
@@ -557,14 +602,14 @@ ClassInfo paneTreeClass{
            "        \u2714 UI \u5237\u65b0\n"
            "    ",
     .bases = {"QWidget"},
-    .line = 9,
+    .line = Body::classPaneTree,
     .methods = {&initMethod, &splitRightMethod, &splitLeftMethod, &splitDownMethod, &splitUpMethod, &takeMethod,
                 &insertSplitterMethod, &findParentSplitterMethod, &cleanupSplittersMethod, &refreshMethod}};
 
 void body(Exec& e) {
-    e.at(4);
+    e.at(Body::importMelko);
     e.importFrom("Melko", {"QWidget", "QSplitter", "QHBox", "Qt"});
-    e.at(5);
+    e.at(Body::importTyping);
     e.importFrom("typing", {"Tuple", "Optional"});
     e.createClass(paneTreeClass);
 }

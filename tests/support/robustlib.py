@@ -195,7 +195,7 @@ CALL_SITES = {
     "QWidget.setParent": sites(_INSERT, "root splitter", "detach target")
     | sites("PaneTree.take", "detach target", "detach splitter", "detach root splitter")
     | sites("PaneTree._cleanupSplitters", "reparent only", "detach"),
-    "QSplitter.setSizes": sites(_INSERT, "root set sizes", "set sizes 1:1", "set sizes", "set parent sizes")
+    "QSplitter.setSizes": sites(_INSERT, "root set sizes", "set sizes one to one", "set sizes", "set parent sizes")
     | sites("PaneTree.take", "restore sizes"),
     "QSplitter.count": sites("PaneTree._findParentSplitter", "count")
     | sites("PaneTree._cleanupSplitters", "count", "list children")

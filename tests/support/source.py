@@ -36,7 +36,7 @@ LINES = {
         # a nested target
         "insert splitter": 113, "detach target": 116,
         "sibling first": 119, "target second": 120, "target first": 122, "sibling second": 123,
-        "set sizes 1:1": 128, "half1": 130, "half2": 131, "half1 positive": 133, "half1 at least 1": 134,
+        "set sizes one to one": 128, "half1": 130, "half2": 131, "half1 positive": 133, "half1 at least 1": 134,
         "half2 positive": 135, "half2 at least 1": 136, "set sizes": 137,
         "parent has entry": 140, "copy parent sizes": 141, "put pixel size": 144, "set parent sizes": 145,
         "refresh": 147,

@@ -1,0 +1,232 @@
+// What the files of the panearea module share: the names it reads, the
+// tree it walks, the upkeep of an area between and after its operations,
+// and the saved layout. Every Qt call goes through the binding.
+#pragma once
+#include "../frame/cpython.hpp"
+#include "../frame/function.hpp"
+#include "../frame/runtime.hpp"
+#include "../panetree/names.hpp"
+
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+namespace area {
+
+using namespace frame;
+
+
+inline Name n_init{"__init__"};
+// PaneArea's own state.
+inline Name n_knownPanes{"_knownPanes"};
+inline Name n_watched{"_watched"};
+inline Name n_maximized{"_maximized"};
+inline Name n_maximizeHidden{"_maximizeHidden"};
+inline Name n_maximizeSizes{"_maximizeSizes"};
+inline Name n_collapseTimer{"_collapseTimer"};
+inline Name n_paneAdded{"paneAdded"};
+inline Name n_paneRemoved{"paneRemoved"};
+inline Name n_layoutChanged{"layoutChanged"};
+inline Name n_emit{"emit"};
+inline Name n_eventFilter{"eventFilter"};
+inline Name n_timerEvent{"timerEvent"};
+// Qt.
+inline Name n_count{"count"};
+inline Name n_widget{"widget"};
+inline Name n_sizes{"sizes"};
+inline Name n_setSizes{"setSizes"};
+inline Name n_orientation{"orientation"};
+inline Name n_setChildrenCollapsible{"setChildrenCollapsible"};
+inline Name n_installEventFilter{"installEventFilter"};
+inline Name n_objectName{"objectName"};
+inline Name n_isHidden{"isHidden"};
+inline Name n_isVisibleTo{"isVisibleTo"};
+inline Name n_isAncestorOf{"isAncestorOf"};
+inline Name n_focusWidget{"focusWidget"};
+inline Name n_hasFocus{"hasFocus"};
+inline Name n_setFocus{"setFocus"};
+inline Name n_hide{"hide"};
+inline Name n_show{"show"};
+inline Name n_parent{"parent"};
+inline Name n_parentWidget{"parentWidget"};
+inline Name n_setParent{"setParent"};
+inline Name n_rect{"rect"};
+inline Name n_topLeft{"topLeft"};
+inline Name n_mapTo{"mapTo"};
+inline Name n_x{"x"};
+inline Name n_y{"y"};
+inline Name n_width{"width"};
+inline Name n_height{"height"};
+inline Name n_type{"type"};
+inline Name n_timerId{"timerId"};
+inline Name n_startTimer{"startTimer"};
+inline Name n_killTimer{"killTimer"};
+inline Name n_Orientation{"Orientation"};
+inline Name n_Horizontal{"Horizontal"};
+inline Name n_Type{"Type"};
+inline Name n_DeferredDelete{"DeferredDelete"};
+inline Name n_ChildRemoved{"ChildRemoved"};
+inline Name n_MetaCall{"MetaCall"};
+inline Name n_value{"value"};
+inline Name n_QCoreApplication{"QCoreApplication"};
+inline Name n_sendPostedEvents{"sendPostedEvents"};
+inline Name n_childEvent{"childEvent"};
+inline Name n_layout{"layout"};
+inline Name n_takeAt{"takeAt"};
+inline Name n_before{"before"};
+// The saved layout.
+inline Name n_version{"version"};
+inline Name n_tree{"tree"};
+inline Name n_pane{"pane"};
+inline Name n_sizesKey{"sizes"};
+inline Name n_children{"children"};
+inline Name n_horizontal{"horizontal"};
+inline Name n_vertical{"vertical"};
+// Directions.
+inline Name n_left{"left"};
+inline Name n_right{"right"};
+inline Name n_up{"up"};
+inline Name n_down{"down"};
+
+inline Global QWidget{"QWidget"};
+inline Global QSplitter{"QSplitter"};
+inline Global QEvent{"QEvent"};
+inline Global Qt{"Qt"};
+inline Global Signal{"Signal"};
+inline Global QtCore{"QtCore"};
+inline Global isValid{"isValid"};
+
+// The largest size Qt gives a widget (QWIDGETSIZE_MAX).
+inline constexpr long long kMaxSize = 16777215;
+// The most splitters a saved layout may nest, one inside the other. Qt's
+// cost of showing nested splitters grows steeply with their depth (seconds
+// at a hundred and fifty levels), and no layout a person uses comes near.
+inline constexpr int kMaxDepth = 64;
+
+// Made once, at execution, and kept for the life of the process.
+inline Constant layoutVersion{[] { return newInt(1); }};  // of the saved layout
+inline Constant zero{[] { return newInt(0); }};
+inline Constant beforeKw{[] { return check(PyTuple_Pack(1, n_before.get())); }};
+
+// --- the tree, through public Qt calls (tree.cpp) ------------------------------------------
+
+bool isSplitter(PyObject* w);
+Py_ssize_t childCount(PyObject* splitter);
+Ref childAt(PyObject* splitter, Py_ssize_t i);
+bool contains(const std::vector<Ref>& widgets, PyObject* w);
+Ref toList(const std::vector<Ref>& items);
+
+// The panes (leaves) and splitters below `root`, both in depth-first
+// pre-order: panes left to right and top to bottom, every splitter before
+// the splitters inside it. A loop with its own stack, not recursion, so
+// that a deep tree cannot run the C stack out.
+struct Tree {
+    std::vector<Ref> panes, splitters;
+    bool has(PyObject* w) const { return contains(panes, w) || contains(splitters, w); }
+};
+
+Tree walkTree(PyObject* root);
+Tree walkArea(PyObject* self);
+// The splitters from the one that holds `node` up to the root, each with
+// the position of the node below it, as `_findParentSplitter` answers them.
+std::vector<std::pair<Ref, Ref>> pathUp(PyObject* self, PyObject* node);
+bool isBelowRoot(PyObject* self, PyObject* w);  // what take can take out
+bool isInTree(PyObject* self, PyObject* w);
+bool isPaneOf(PyObject* self, PyObject* w);
+
+long long asSize(PyObject* value);
+Ref sizesOf(PyObject* splitter);
+void evenOut(PyObject* splitter);
+
+struct Rect {
+    long long x, y, w, h;
+};
+
+Rect rectIn(PyObject* area, PyObject* w);  // in the area's coordinates
+
+enum class Direction { Left, Right, Up, Down };
+
+// --- upkeep of the area (upkeep.cpp) -----------------------------------------------------------
+
+std::unordered_map<PyObject*, int>& quietCounts();
+bool isQuiet(PyObject* self);
+
+// While an operation of the area runs, the operations it calls on `self`
+// announce nothing and the splitters' child events are its own doing.
+class Quiet {
+public:
+    explicit Quiet(PyObject* self) : self_(self) { ++quietCounts()[self]; }
+    ~Quiet() {
+        auto it = quietCounts().find(self_);
+        if (--it->second == 0) quietCounts().erase(it);
+    }
+    Quiet(const Quiet&) = delete;
+    Quiet& operator=(const Quiet&) = delete;
+
+private:
+    PyObject* self_;
+};
+
+// Qt clears the focus of a widget that moves to another parent, so a pane
+// that a split or take moves (a promoted sibling, a split target) would lose
+// it. An operation notes the focused widget first and gives the focus back
+// to it afterwards if it is still in the area.
+class KeepFocus {
+public:
+    explicit KeepFocus(PyObject* self) : self_(self) {
+        Ref w = callMethod(self, n_focusWidget);
+        if (w.get() != Py_None && truth(callMethod(w, n_hasFocus))) focused_ = std::move(w);
+    }
+    void restore() {
+        if (focused_ && truth(callMethod(self_, n_isAncestorOf, focused_)) && !truth(callMethod(focused_, n_hasFocus)))
+            callMethod(focused_, n_setFocus);
+    }
+
+private:
+    PyObject* self_;
+    Ref focused_;
+};
+
+Tree adopt(PyObject* self);
+void emitSignal(PyObject* self, PyObject* name, PyObject* arg = nullptr);
+void announce(PyObject* self, const std::vector<Ref>& after, bool layoutChanged);
+bool unmaximize(PyObject* self);
+Ref keptSizes(PyObject* self, PyObject* splitter);
+
+extern const char* const kEmpty;
+void emptyLayout(PyObject* self);
+bool isEmpty(PyObject* self);
+void refuseEmpty(PyObject* self);
+void becomeEmpty(PyObject* self);
+void scheduleCollapse(PyObject* self);
+void settle(PyObject* self);
+
+// --- the saved layout (format.cpp; no Qt in it) ---------------------------------------------
+
+// One node of a validated state, made before anything changes. It owns what
+// it took from the state, so that callbacks run later (the key function and
+// the factory) cannot pull it away by changing the state's dicts.
+struct StateNode {
+    int parent = -1;
+    int depth = 0;            // the splitters above it
+    Py_ssize_t position = 0;  // in the parent's "children"
+    bool leaf = false;
+    Ref key;          // a leaf's pane key
+    bool horizontal = false;
+    Ref sizes;        // a splitter's sizes: a new list of ints
+    int child[2] = {-1, -1};
+    Ref widget;       // a leaf's pane, once resolved
+};
+
+// Checks the whole state and answers its tree, in depth-first pre-order
+// (node 0 is the root). Every refusal is a ValueError naming the node.
+std::vector<StateNode> validate(PyObject* state);
+std::string decimal(Py_ssize_t v);
+std::string pathOf(const std::vector<StateNode>& nodes, int index);
+const char* typeName(PyObject* o);
+bool sameText(PyObject* value, PyObject* text);
+int firstLeaf(const std::vector<StateNode>& nodes, int index);
+
+}  // namespace area
