@@ -5,8 +5,8 @@
 //
 // It reaches the tree only through PaneTree's methods, called by name on
 // `self` (so that a subclass's overrides see every operation), and through
-// public Qt calls. `c.at(line)` names the source line that a traceback entry
-// carries when the next step fails.
+// public Qt calls. `c.at(Method::step)` names the source line that a
+// traceback entry carries when the next step fails (the step tables below).
 #include "area.hpp"
 
 #include <algorithm>
@@ -22,7 +22,65 @@ using namespace frame;
 
 namespace {
 
+// Where each statement of a method stands in the module's source: the line
+// that a traceback entry carries when the statement fails. `def` is the line
+// of the `def` (argument binding errors). tests/support/source.py names the
+// same steps, and a test checks that the two agree.
+struct Body {
+    enum : int { importMelko = 4, importPanetree = 5, classPaneArea = 10, paneAdded = 22, paneRemoved = 23,
+        layoutChanged = 24 };
+};
+struct Init {
+    enum : int { def = 27, super = 29, maximized = 30, hidden = 31, keptSizes = 32, collapseTimer = 33,
+        knownPanes = 34 };
+};
+struct Panes {
+    enum : int { def = 36, walk = 41 };
+};
+struct Neighbour {
+    enum : int { def = 43, direction = 52, walk = 62, hidden = 64, rect = 66, nearest = 71 };
+};
+struct SaveState {
+    enum : int { def = 90, walk = 96, splitter = 104, orientation = 106, sizes = 108, key = 113, uniqueKey = 114,
+        state = 119 };
+};
+struct RestoreState {
+    enum : int { def = 122, validate = 131, areaKeys = 135, matchKeys = 143, noFactory = 152, factory = 155,
+        factoryAnswer = 158, treeNow = 171, unmaximize = 174, firstPane = 178, reduce = 181, takeSibling = 185,
+        freePanes = 192, split = 195, sizes = 202, leaveOut = 215, announce = 221 };
+};
+struct Equalize {
+    enum : int { def = 224, which = 231, path = 234, unmaximize = 239, evenOut = 240, announce = 242 };
+};
+struct SetMaximized {
+    enum : int { def = 245, which = 251, restore = 252, refuse = 255, same = 257, unmaximize = 259, path = 260,
+        keepSizes = 265, hide = 267, remember = 274, announce = 277 };
+};
+struct MaximizedPane {
+    enum : int { def = 279, answer = 282 };
+};
+struct Take {
+    enum : int { def = 285, nested = 292, take = 295, announce = 297 };
+};
+struct InsertSplitter {
+    enum : int { def = 300, nested = 305, insert = 308, announce = 310 };
+};
+struct Refresh {
+    enum : int { def = 313, refresh = 316, showRoot = 317, adopt = 318 };
+};
+struct EventFilter {
+    enum : int { def = 321, type = 328, deferredDelete = 330, quiet = 331, root = 333, take = 334, keepForQt = 335,
+        childRemoved = 337, base = 339 };
+};
+struct TimerEvent {
+    enum : int { def = 342, pending = 344, collapse = 346, base = 351 };
+};
+struct ChildEvent {
+    enum : int { def = 354, childRemoved = 356, base = 358 };
+};
+
 using namespace area;
+
 
 Builtin super_{"super"};
 
@@ -40,18 +98,18 @@ Ref keyOf(PyObject* key, PyObject* pane) {
 
 Ref init(Call& c, PyObject* const* a) {
     PyObject *self = a[0], *root = a[1];
-    c.at(29);
+    c.at(Init::super);
     callSuper(c, super_, self, n_init, nullptr, root);
-    c.at(30);
+    c.at(Init::maximized);
     setAttr(self, n_maximized, Py_None);
-    c.at(31);
+    c.at(Init::hidden);
     setAttr(self, n_maximizeHidden, check(PyList_New(0)));
-    c.at(32);
+    c.at(Init::keptSizes);
     setAttr(self, n_maximizeSizes, check(PyList_New(0)));
-    c.at(33);
+    c.at(Init::collapseTimer);
     setAttr(self, n_collapseTimer, zero.get());
     setAttr(self, n_watched, check(PyList_New(0)));
-    c.at(34);
+    c.at(Init::knownPanes);
     setAttr(self, n_knownPanes, toList(adopt(self).panes));
     return none();
 }
@@ -59,14 +117,14 @@ Ref init(Call& c, PyObject* const* a) {
 // --- panes and neighbour -----------------------------------------------------------------
 
 Ref panes(Call& c, PyObject* const* a) {
-    c.at(41);
+    c.at(Panes::walk);
     settle(a[0]);
     return toList(walkArea(a[0]).panes);
 }
 
 Ref neighbour(Call& c, PyObject* const* a) {
     PyObject *self = a[0], *pane = a[1], *direction = a[2];  // `direction` is a str: "str" annotation
-    c.at(52);
+    c.at(Neighbour::direction);
     Direction side;
     if (sameText(direction, n_left))
         side = Direction::Left;
@@ -80,21 +138,21 @@ Ref neighbour(Call& c, PyObject* const* a) {
         PyErr_Format(PyExc_ValueError, "Direction must be 'left', 'right', 'up' or 'down', not %R", direction);
         fail();
     }
-    c.at(62);
+    c.at(Neighbour::walk);
     settle(self);
     Tree tree = walkArea(self);
     if (!contains(tree.panes, pane)) raise(PyExc_ValueError, "Pane is not in this PaneArea");
-    c.at(64);
+    c.at(Neighbour::hidden);
     // A hidden pane (another one is maximised) has no place on screen.
     if (!truth(callMethod(pane, n_isVisibleTo, self))) return none();
-    c.at(66);
+    c.at(Neighbour::rect);
     const Rect p = rectIn(self, pane);
 
     // Of the visible panes wholly on that side whose span overlaps the
     // pane's, the nearest; of equally near ones, the one that overlaps most.
     // Panes that touch the pane's edge are the nearest: every splitter
     // handle between two of them is one straight line.
-    c.at(71);
+    c.at(Neighbour::nearest);
     Ref best = none();
     long long bestGap = 0, bestOverlap = 0;
     for (const Ref& other : tree.panes) {
@@ -122,7 +180,7 @@ Ref neighbour(Call& c, PyObject* const* a) {
 
 Ref saveState(Call& c, PyObject* const* a) {
     PyObject *self = a[0], *key = a[1];
-    c.at(96);
+    c.at(SaveState::walk);
     settle(self);
     refuseEmpty(self);
     Ref tree;  // the root node, once made
@@ -146,7 +204,7 @@ Ref saveState(Call& c, PyObject* const* a) {
         nodes[index].position = p.position;
         Ref node = check(PyDict_New());
         if (isSplitter(p.widget)) {
-            c.at(104);
+            c.at(SaveState::splitter);
             Py_ssize_t count = childCount(p.widget);
             if (count != 2) {
                 PyErr_Format(PyExc_ValueError,
@@ -154,11 +212,11 @@ Ref saveState(Call& c, PyObject* const* a) {
                              pathOf(nodes, index).c_str(), count);
                 fail();
             }
-            c.at(106);
+            c.at(SaveState::orientation);
             Ref horizontal = getAttr(getAttr(Qt.get(), n_Orientation), n_Horizontal);
             int isHorizontal = check(PyObject_RichCompareBool(callMethod(p.widget, n_orientation), horizontal, Py_EQ));
             check(PyDict_SetItem(node, n_orientation, isHorizontal ? n_horizontal : n_vertical));
-            c.at(108);
+            c.at(SaveState::sizes);
             // While a pane is maximised, the sizes it keeps are the layout's.
             Ref sizes = keptSizes(self, p.widget);
             check(PyDict_SetItem(node, n_sizesKey, sizes ? check(PySequence_List(sizes)) : sizesOf(p.widget)));
@@ -167,9 +225,9 @@ Ref saveState(Call& c, PyObject* const* a) {
             for (Py_ssize_t i = count; i-- > 0;) stack.push_back({childAt(p.widget, i), children.get(), index, i});
             made.push_back(std::move(children));
         } else {
-            c.at(113);
+            c.at(SaveState::key);
             Ref k = keyOf(key, p.widget);
-            c.at(114);
+            c.at(SaveState::uniqueKey);
             if (PyUnicode_GET_LENGTH(k.get()) == 0) {
                 PyErr_Format(PyExc_ValueError, "%s: the pane's key is empty (give it an objectName, or pass key=)",
                              pathOf(nodes, index).c_str());
@@ -190,7 +248,7 @@ Ref saveState(Call& c, PyObject* const* a) {
         else
             tree = std::move(node);
     }
-    c.at(119);
+    c.at(SaveState::state);
     Ref state = check(PyDict_New());
     check(PyDict_SetItem(state, n_version, layoutVersion.get()));
     check(PyDict_SetItem(state, n_tree, tree));
@@ -203,13 +261,13 @@ Ref restoreState(Call& c, PyObject* const* a) {
     PyObject *self = a[0], *state = a[1], *factory = a[2], *key = a[3];
 
     // 1. The whole state, before anything else.
-    c.at(131);
+    c.at(RestoreState::validate);
     std::vector<StateNode> nodes = validate(state);
     settle(self);
 
     // 2. Every pane it names: the area's own by key, the others from the
     //    factory, all before the tree is touched.
-    c.at(135);
+    c.at(RestoreState::areaKeys);
     Tree before = walkArea(self);
     Ref byKey = check(PyDict_New());      // key -> pane of the area
     Ref ambiguous = check(PySet_New(nullptr));
@@ -220,7 +278,7 @@ Ref restoreState(Call& c, PyObject* const* a) {
         else
             check(PyDict_SetItem(byKey, k, pane));
     }
-    c.at(143);
+    c.at(RestoreState::matchKeys);
     std::vector<int> missing;
     for (size_t i = 0; i < nodes.size(); ++i) {
         StateNode& n = nodes[i];
@@ -237,7 +295,7 @@ Ref restoreState(Call& c, PyObject* const* a) {
         else
             missing.push_back(static_cast<int>(i));
     }
-    c.at(152);
+    c.at(RestoreState::noFactory);
     if (!missing.empty() && factory == Py_None) {
         Ref names = check(PyList_New(0));
         for (int i : missing) check(PyList_Append(names, check(PyObject_Repr(nodes[i].key))));
@@ -246,14 +304,14 @@ Ref restoreState(Call& c, PyObject* const* a) {
                      missing.size() == 1 ? "" : "s", joined.get());
         fail();
     }
-    c.at(155);
+    c.at(RestoreState::factory);
     std::unordered_set<PyObject*> placed;
     for (const StateNode& n : nodes)
         if (n.widget) placed.insert(n.widget.get());
     for (int i : missing) {
         StateNode& n = nodes[i];
         Ref made = call(factory, n.key);
-        c.at(158);
+        c.at(RestoreState::factoryAnswer);
         if (!isInstance(made, QWidget.get())) {
             PyErr_Format(PyExc_TypeError, "factory(%R) answered %s, not a QWidget", n.key.get(), typeName(made));
             fail();
@@ -285,7 +343,7 @@ Ref restoreState(Call& c, PyObject* const* a) {
     // The factory is the application's code and may have changed the area:
     // the rebuild starts from the tree as it is now, in which every pane
     // that the state re-uses must still stand.
-    c.at(171);
+    c.at(RestoreState::treeNow);
     Tree current = walkArea(self);
     std::unordered_set<PyObject*> wasThere, isThere;
     for (const Ref& pane : before.panes) wasThere.insert(pane.get());
@@ -300,12 +358,12 @@ Ref restoreState(Call& c, PyObject* const* a) {
     KeepFocus focus(self);
     {
         Quiet quiet(self);
-        c.at(174);
+        c.at(RestoreState::unmaximize);
         unmaximize(self);
         // The state's first pane stays, and everything else leaves: each take
         // removes one sibling of the path from it to the root, with all that
         // is under the sibling, until it is the root alone.
-        c.at(178);
+        c.at(RestoreState::firstPane);
         PyObject* first = nodes[firstLeaf(nodes, 0)].widget.get();
         if (isEmpty(self)) {
             setAttr(self, paneTree::root, first);
@@ -315,13 +373,13 @@ Ref restoreState(Call& c, PyObject* const* a) {
         }
         std::vector<Ref> taken;  // keeps what was taken alive until the panes have left it
         for (size_t guard = current.panes.size() + current.splitters.size() + 2;; --guard) {
-            c.at(181);
+            c.at(RestoreState::reduce);
             Ref root = getAttr(self, paneTree::root);
             if (root.get() == first) break;
             auto [parent, index] = unpackPair(callMethod(self, paneTree::findParentSplitter, root, first));
             if (parent.get() == Py_None || guard == 0)
                 raise(PyExc_RuntimeError, "restoreState: the tree does not reduce to its first pane");
-            c.at(185);
+            c.at(RestoreState::takeSibling);
             Ref other = childAt(parent, asSize(index) == 0 ? 1 : 0);
             if (other.get() == Py_None) raise(PyExc_RuntimeError, "restoreState: a splitter of the tree holds one widget");
             callMethod(self, paneTree::take, other);
@@ -330,7 +388,7 @@ Ref restoreState(Call& c, PyObject* const* a) {
 
         // The panes still inside what was taken leave it first: a split
         // searches the whole tree for a sibling that sits in a splitter.
-        c.at(192);
+        c.at(RestoreState::freePanes);
         for (const StateNode& n : nodes) {
             if (!n.leaf || n.widget.get() == first) continue;
             Ref parent = callMethod(n.widget, n_parent);
@@ -346,7 +404,7 @@ Ref restoreState(Call& c, PyObject* const* a) {
             const StateNode& n = nodes[stack.back()];
             stack.pop_back();
             if (n.leaf) continue;
-            c.at(195);
+            c.at(RestoreState::split);
             PyObject* target = nodes[firstLeaf(nodes, n.child[0])].widget.get();
             PyObject* sibling = nodes[firstLeaf(nodes, n.child[1])].widget.get();
             callMethod(self, n.horizontal ? paneTree::splitRight : paneTree::splitDown, target, sibling);
@@ -355,7 +413,7 @@ Ref restoreState(Call& c, PyObject* const* a) {
         }
 
         // The sizes, from the root down, on the tree as built.
-        c.at(202);
+        c.at(RestoreState::sizes);
         std::vector<std::pair<int, Ref>> sized;
         sized.emplace_back(0, getAttr(self, paneTree::root));
         while (!sized.empty()) {
@@ -376,14 +434,14 @@ Ref restoreState(Call& c, PyObject* const* a) {
 
         // The panes that the state does not place leave whatever was taken
         // with them, as take leaves a pane: without a parent.
-        c.at(215);
+        c.at(RestoreState::leaveOut);
         for (const Ref& pane : current.panes) {
             if (placed.count(pane.get())) continue;
             if (callMethod(pane, n_parent).get() != Py_None) callMethod(pane, n_setParent, Py_None);
             tookOut.push_back(Ref::borrow(pane.get()));
         }
     }
-    c.at(221);
+    c.at(RestoreState::announce);
     focus.restore();
     announce(self, adopt(self).panes, true);
     return toList(tookOut);
@@ -394,42 +452,42 @@ Ref restoreState(Call& c, PyObject* const* a) {
 Ref equalize(Call& c, PyObject* const* a) {
     PyObject *self = a[0], *pane = a[1];
     std::vector<Ref> splitters;
-    c.at(231);
+    c.at(Equalize::which);
     settle(self);
     if (pane == Py_None) {
         splitters = walkArea(self).splitters;
     } else {
-        c.at(234);
+        c.at(Equalize::path);
         auto path = pathUp(self, pane);
         if (path.empty() && pane != getAttr(self, paneTree::root).get())
             raise(PyExc_ValueError, "Pane is not in this PaneArea");
         for (auto it = path.rbegin(); it != path.rend(); ++it) splitters.push_back(std::move(it->first));
     }
-    c.at(239);
+    c.at(Equalize::unmaximize);
     unmaximize(self);
-    c.at(240);
+    c.at(Equalize::evenOut);
     for (const Ref& s : splitters) evenOut(s);
-    c.at(242);
+    c.at(Equalize::announce);
     if (!isQuiet(self)) emitSignal(self, n_layoutChanged);
     return none();
 }
 
 Ref setMaximized(Call& c, PyObject* const* a) {
     PyObject *self = a[0], *pane = a[1];
-    c.at(251);
+    c.at(SetMaximized::which);
     settle(self);
     if (pane == Py_None) {
-        c.at(252);
+        c.at(SetMaximized::restore);
         if (unmaximize(self) && !isQuiet(self)) emitSignal(self, n_layoutChanged);
         return none();
     }
-    c.at(255);
+    c.at(SetMaximized::refuse);
     if (!isPaneOf(self, pane)) raise(PyExc_ValueError, "Pane is not in this PaneArea");
-    c.at(257);
+    c.at(SetMaximized::same);
     if (getAttr(self, n_maximized).get() == pane) return none();
-    c.at(259);
+    c.at(SetMaximized::unmaximize);
     unmaximize(self);
-    c.at(260);
+    c.at(SetMaximized::path);
     auto path = pathUp(self, pane);
     // From the root down: keep each splitter's sizes, hide what is beside
     // the path, so that the pane gets the whole area.
@@ -437,10 +495,10 @@ Ref setMaximized(Call& c, PyObject* const* a) {
     Ref kept = check(PyList_New(0));
     for (auto it = path.rbegin(); it != path.rend(); ++it) {
         PyObject* splitter = it->first.get();
-        c.at(265);
+        c.at(SetMaximized::keepSizes);
         check(PyList_Append(kept, check(PyTuple_Pack(2, splitter, sizesOf(splitter).get()))));
         Py_ssize_t onPath = asSize(it->second);
-        c.at(267);
+        c.at(SetMaximized::hide);
         for (Py_ssize_t i = 0, n = childCount(splitter); i < n; ++i) {
             if (i == onPath) continue;
             Ref w = childAt(splitter, i);
@@ -449,17 +507,17 @@ Ref setMaximized(Call& c, PyObject* const* a) {
             check(PyList_Append(hidden, w));
         }
     }
-    c.at(274);
+    c.at(SetMaximized::remember);
     setAttr(self, n_maximizeHidden, hidden);
     setAttr(self, n_maximizeSizes, kept);
     setAttr(self, n_maximized, pane);
-    c.at(277);
+    c.at(SetMaximized::announce);
     if (!isQuiet(self)) emitSignal(self, n_layoutChanged);
     return none();
 }
 
 Ref maximizedPane(Call& c, PyObject* const* a) {
-    c.at(282);
+    c.at(MaximizedPane::answer);
     settle(a[0]);
     return getAttr(a[0], n_maximized);
 }
@@ -469,7 +527,7 @@ Ref maximizedPane(Call& c, PyObject* const* a) {
 Ref take(Call& c, PyObject* const* a) {
     PyObject *self = a[0], *target = a[1];
     const bool outer = !isQuiet(self);
-    c.at(292);
+    c.at(Take::nested);
     if (!outer) return callSuper(c, super_, self, paneTree::take, nullptr, target);
     settle(self);
     if (isEmpty(self)) return none();  // nothing to take out
@@ -477,10 +535,10 @@ Ref take(Call& c, PyObject* const* a) {
     if (getAttr(self, n_maximized).get() != Py_None && isBelowRoot(self, target)) unmaximize(self);
     {
         Quiet quiet(self);
-        c.at(295);
+        c.at(Take::take);
         callSuper(c, super_, self, paneTree::take, nullptr, target);
     }
-    c.at(297);
+    c.at(Take::announce);
     focus.restore();
     announce(self, adopt(self).panes, false);
     return none();
@@ -489,7 +547,7 @@ Ref take(Call& c, PyObject* const* a) {
 Ref insertSplitter(Call& c, PyObject* const* a) {
     PyObject *self = a[0], *orientation = a[1], *target = a[2], *sibling = a[3], *before = a[4];
     const bool outer = !isQuiet(self);
-    c.at(305);
+    c.at(InsertSplitter::nested);
     if (!outer)
         return callSuper(c, super_, self, paneTree::insertSplitter, beforeKw.get(), orientation, target, sibling, before);
     settle(self);
@@ -498,10 +556,10 @@ Ref insertSplitter(Call& c, PyObject* const* a) {
     if (getAttr(self, n_maximized).get() != Py_None && isInTree(self, target)) unmaximize(self);
     {
         Quiet quiet(self);
-        c.at(308);
+        c.at(InsertSplitter::insert);
         callSuper(c, super_, self, paneTree::insertSplitter, beforeKw.get(), orientation, target, sibling, before);
     }
-    c.at(310);
+    c.at(InsertSplitter::announce);
     focus.restore();
     announce(self, adopt(self).panes, true);
     return none();
@@ -509,7 +567,7 @@ Ref insertSplitter(Call& c, PyObject* const* a) {
 
 Ref refresh(Call& c, PyObject* const* a) {
     PyObject* self = a[0];
-    c.at(316);
+    c.at(Refresh::refresh);
     Ref root = getAttr(self, paneTree::root);
     if (root.get() == Py_None) {
         emptyLayout(self);
@@ -521,12 +579,12 @@ Ref refresh(Call& c, PyObject* const* a) {
     // instead of showing it. Run now, it shows the root before the operation
     // returns; left queued, it would show a root that leaves the tree in the
     // same turn as a window of its own.
-    c.at(317);
+    c.at(Refresh::showRoot);
     callMethod(getAttr(QtCore.get(), n_QCoreApplication), n_sendPostedEvents, root,
                getAttr(getAttr(getAttr(QEvent.get(), n_Type), n_MetaCall), n_value));
     // The splitters of a subclass's own _insertSplitter are adopted here too,
     // and a root set by outside code is announced.
-    c.at(318);
+    c.at(Refresh::adopt);
     if (!isQuiet(self)) announce(self, adopt(self).panes, false);
     return none();
 }
@@ -540,45 +598,45 @@ Ref refresh(Call& c, PyObject* const* a) {
 // collapse waits for a zero-time timer.
 Ref eventFilter(Call& c, PyObject* const* a) {
     PyObject *self = a[0], *watched = a[1], *event = a[2];
-    c.at(328);
+    c.at(EventFilter::type);
     Ref type = callMethod(event, n_type);
     Ref types = getAttr(QEvent.get(), n_Type);
-    c.at(330);
+    c.at(EventFilter::deferredDelete);
     if (check(PyObject_RichCompareBool(type, getAttr(types, n_DeferredDelete), Py_EQ))) {
-        c.at(331);
+        c.at(EventFilter::quiet);
         if (isQuiet(self)) {
             scheduleCollapse(self);
         } else if (watched == getAttr(self, paneTree::root).get()) {
-            c.at(333);
+            c.at(EventFilter::root);
             becomeEmpty(self);
         } else if (isBelowRoot(self, watched)) {
-            c.at(334);
+            c.at(EventFilter::take);
             callMethod(self, paneTree::take, watched);
             // take let the widget go, and with its last reference the
             // binding would destroy it while Qt is still delivering this
             // event to it. A (hidden) child of the area again, it is Qt's to
             // delete once the delivery is over.
-            c.at(335);
+            c.at(EventFilter::keepForQt);
             if (callMethod(watched, n_parentWidget).get() == Py_None) callMethod(watched, n_setParent, self);
         }
     } else if (check(PyObject_RichCompareBool(type, getAttr(types, n_ChildRemoved), Py_EQ))) {
-        c.at(337);
+        c.at(EventFilter::childRemoved);
         if (!isQuiet(self) && isSplitter(watched)) scheduleCollapse(self);
     }
-    c.at(339);
+    c.at(EventFilter::base);
     return callSuper(c, super_, self, n_eventFilter, nullptr, watched, event);
 }
 
 Ref timerEvent(Call& c, PyObject* const* a) {
     PyObject *self = a[0], *event = a[1];
-    c.at(344);
+    c.at(TimerEvent::pending);
     Ref pending = getAttr(self, n_collapseTimer);
     if (truth(pending) && check(PyObject_RichCompareBool(callMethod(event, n_timerId), pending, Py_EQ))) {
-        c.at(346);
+        c.at(TimerEvent::collapse);
         settle(self);
         return none();
     }
-    c.at(351);
+    c.at(TimerEvent::base);
     return callSuper(c, super_, self, n_timerEvent, nullptr, event);
 }
 
@@ -587,12 +645,12 @@ Ref timerEvent(Call& c, PyObject* const* a) {
 // which the collapse finds out.
 Ref childEvent(Call& c, PyObject* const* a) {
     PyObject *self = a[0], *event = a[1];
-    c.at(356);
+    c.at(ChildEvent::childRemoved);
     if (!isQuiet(self) &&
         check(PyObject_RichCompareBool(callMethod(event, n_type), getAttr(getAttr(QEvent.get(), n_Type), n_ChildRemoved),
                                        Py_EQ)))
         scheduleCollapse(self);
-    c.at(358);
+    c.at(ChildEvent::base);
     return callSuper(c, super_, self, n_childEvent, nullptr, event);
 }
 
@@ -606,20 +664,21 @@ const char* const kOptionalWidget = "QWidget | None";
 const char* const kKeyAnnotation = "Callable[[QWidget], str] | None";
 
 MethodInfo initMethod{
-    .name = "__init__", .line = 27, .params = {{"self"}, {"root", kWidgetAnnotation}}, .usesSuper = true, .body = init};
+    .name = "__init__", .line = Init::def,
+    .params = {{"self"}, {"root", kWidgetAnnotation}}, .usesSuper = true, .body = init};
 
 MethodInfo panesMethod{
     .name = "panes",
     .doc = "The panes (the leaves of the tree) in depth-first order: left to right and top to bottom within each "
            "splitter.",
-    .line = 36, .params = {{"self"}}, .returns = "list[QWidget]", .body = panes};
+    .line = Panes::def, .params = {{"self"}}, .returns = "list[QWidget]", .body = panes};
 
 MethodInfo neighbourMethod{
     .name = "neighbour",
     .doc = "The pane beside `pane` towards `direction` (\"left\", \"right\", \"up\" or \"down\"): of the visible\n"
            "        panes on that side, the nearest, and of those the one whose span overlaps the pane's most\n"
            "        (geometry in the area's coordinates). None at the edge of the area.",
-    .line = 43, .params = {{"self"}, {"pane", kWidgetAnnotation}, {"direction", "str"}},
+    .line = Neighbour::def, .params = {{"self"}, {"pane", kWidgetAnnotation}, {"direction", "str"}},
     .locals = {"tree", "rect", "best", "bestGap", "bestOverlap", "other", "gap", "overlap"},
     .returns = kOptionalWidget, .body = neighbour};
 
@@ -628,7 +687,7 @@ MethodInfo saveStateMethod{
     .doc = "The layout as plain data: {\"version\": 1, \"tree\": node}, where a pane is {\"pane\": key(pane)} and a\n"
            "        splitter {\"orientation\": \"horizontal\" | \"vertical\", \"sizes\": [int, ...], \"children\": [node, ...]}.\n"
            "        `key` defaults to the pane's objectName(); keys must be unique and not empty.",
-    .line = 90, .params = {{"self"}, {"key", kKeyAnnotation, Default::None}},
+    .line = SaveState::def, .params = {{"self"}, {"key", kKeyAnnotation, Default::None}},
     .locals = {"tree", "keys", "node", "sizes", "children"}, .returns = "dict", .body = saveState};
 
 MethodInfo restoreStateMethod{
@@ -637,7 +696,7 @@ MethodInfo restoreStateMethod{
            "        the bad node, nothing changed); the area's panes are re-used by key and the missing ones made\n"
            "        with factory(key), also before anything changes. Answers the panes that it took out.\n"
            "        Splitters may nest at most 64 deep.",
-    .line = 122,
+    .line = RestoreState::def,
     .params = {{"self"}, {"state", "dict"}, {"factory", "Callable[[str], QWidget] | None", Default::None},
                {"key", kKeyAnnotation, Default::None}},
     .locals = {"nodes", "before", "byKey", "missing", "first", "taken", "tookOut"},
@@ -646,42 +705,45 @@ MethodInfo restoreStateMethod{
 MethodInfo equalizeMethod{
     .name = "equalize",
     .doc = "Even sizes in every splitter, or only in the splitters on the path from the root to `pane`.",
-    .line = 224, .params = {{"self"}, {"pane", kOptionalWidget, Default::None}}, .locals = {"splitters"},
+    .line = Equalize::def, .params = {{"self"}, {"pane", kOptionalWidget, Default::None}}, .locals = {"splitters"},
     .body = equalize};
 
 MethodInfo setMaximizedMethod{
     .name = "setMaximized",
     .doc = "Lets `pane` fill the area, the other panes hidden with their sizes kept; None shows them again.\n"
            "        Any split, take or restore first shows them again.",
-    .line = 245, .params = {{"self"}, {"pane", kOptionalWidget}}, .locals = {"path", "hidden", "kept"},
+    .line = SetMaximized::def, .params = {{"self"}, {"pane", kOptionalWidget}}, .locals = {"path", "hidden", "kept"},
     .body = setMaximized};
 
 MethodInfo maximizedPaneMethod{
-    .name = "maximizedPane", .doc = "The maximised pane, or None.", .line = 279, .params = {{"self"}},
+    .name = "maximizedPane", .doc = "The maximised pane, or None.", .line = MaximizedPane::def, .params = {{"self"}},
     .returns = kOptionalWidget, .body = maximizedPane};
 
 MethodInfo takeMethod{
-    .name = "take", .doc = "Remove a widget and simplify layout.", .line = 285,
+    .name = "take", .doc = "Remove a widget and simplify layout.", .line = Take::def,
     .params = {{"self"}, {"target", kWidgetAnnotation}}, .usesSuper = true, .body = take};
 
 MethodInfo insertSplitterMethod{
-    .name = "_insertSplitter", .line = 300,
+    .name = "_insertSplitter", .line = InsertSplitter::def,
     .params = {{"self"}, {"orientation", "Qt.Orientation"}, {"target", kWidgetAnnotation},
                {"sibling", kWidgetAnnotation}, {"before", "bool"}},
     .usesSuper = true, .body = insertSplitter};
 
-MethodInfo refreshMethod{.name = "_refresh", .line = 313, .params = {{"self"}}, .usesSuper = true, .body = refresh};
+MethodInfo refreshMethod{.name = "_refresh", .line = Refresh::def,
+    .params = {{"self"}}, .usesSuper = true, .body = refresh};
 
 MethodInfo eventFilterMethod{
-    .name = "eventFilter", .line = 321, .params = {{"self"}, {"watched"}, {"event"}}, .locals = {"type"},
+    .name = "eventFilter", .line = EventFilter::def, .params = {{"self"}, {"watched"}, {"event"}}, .locals = {"type"},
     .usesSuper = true, .body = eventFilter};
 
 MethodInfo timerEventMethod{
-    .name = "timerEvent", .line = 342, .params = {{"self"}, {"event"}}, .locals = {"pending"}, .usesSuper = true,
+    .name = "timerEvent", .line = TimerEvent::def,
+    .params = {{"self"}, {"event"}}, .locals = {"pending"}, .usesSuper = true,
     .body = timerEvent};
 
 MethodInfo childEventMethod{
-    .name = "childEvent", .line = 354, .params = {{"self"}, {"event"}}, .usesSuper = true, .body = childEvent};
+    .name = "childEvent", .line = ChildEvent::def,
+    .params = {{"self"}, {"event"}}, .usesSuper = true, .body = childEvent};
 
 ClassInfo paneAreaClass{
     .name = "PaneArea",
@@ -693,17 +755,18 @@ ClassInfo paneAreaClass{
            "    deletes leaves no hole behind (paneRemoved carries None for one deleted outright).\n"
            "    An area whose panes were all deleted is empty until restoreState() gives it a layout.\n    ",
     .bases = {"PaneTree"},
-    .line = 10,
-    .attributes = {{"paneAdded", 22, makePaneSignal}, {"paneRemoved", 23, makePaneSignal},
-                   {"layoutChanged", 24, makeLayoutSignal}},
+    .line = Body::classPaneArea,
+    .attributes = {{"paneAdded", Body::paneAdded, makePaneSignal},
+                   {"paneRemoved", Body::paneRemoved, makePaneSignal},
+                   {"layoutChanged", Body::layoutChanged, makeLayoutSignal}},
     .methods = {&initMethod, &panesMethod, &neighbourMethod, &saveStateMethod, &restoreStateMethod, &equalizeMethod,
                 &setMaximizedMethod, &maximizedPaneMethod, &takeMethod, &insertSplitterMethod, &refreshMethod,
                 &eventFilterMethod, &timerEventMethod, &childEventMethod}};
 
 void body(Exec& e) {
-    e.at(4);
+    e.at(Body::importMelko);
     e.importFrom("Melko", {"QWidget", "QSplitter", "QEvent", "Qt", "Signal", "QtCore", "isValid"});
-    e.at(5);
+    e.at(Body::importPanetree);
     e.importFrom("Orvex_Window.panetree", {"PaneTree"});
     e.createClass(paneAreaClass);
 }
