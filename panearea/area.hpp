@@ -110,6 +110,24 @@ inline Constant layoutVersion{[] { return newInt(1); }};  // of the saved layout
 inline Constant zero{[] { return newInt(0); }};
 inline Constant beforeKw{[] { return check(PyTuple_Pack(1, n_before.get())); }};
 
+// The one tree walk of the module: depth-first pre-order with a stack of its
+// own, not recursion, so that a deep tree cannot run the C stack out.
+// `visit(item, children)` handles one item and appends its children, in
+// order, to `children`; they are visited first to last, each with all that
+// is under it before the next.
+template <class Item, class Visit>
+void preorder(Item root, Visit visit) {
+    std::vector<Item> stack, children;
+    stack.push_back(std::move(root));
+    while (!stack.empty()) {
+        Item item = std::move(stack.back());
+        stack.pop_back();
+        children.clear();
+        visit(item, children);
+        for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(std::move(*it));
+    }
+}
+
 // --- the tree, through public Qt calls (tree.cpp) ------------------------------------------
 
 bool isSplitter(PyObject* w);

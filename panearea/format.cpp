@@ -80,6 +80,46 @@ bool sameText(PyObject* value, PyObject* text) {
     return cmp == 0;
 }
 
+// A pane's node: {"pane": key}, its key a non-empty str that no other pane
+// of the state has.
+template <class Path>
+void checkLeaf(PyObject* node, std::vector<StateNode>& nodes, int index, PyObject* keys, const Path& path) {
+    refuseOtherKeys(node, {n_pane}, path);
+    Ref key = item(node, n_pane, path);
+    if (!PyUnicode_Check(key) || PyUnicode_GET_LENGTH(key.get()) == 0)
+        invalid(path() + ".pane", "expected a non-empty str, got %R", key.get());
+    PyObject* other = PyDict_GetItemWithError(keys, key);  // borrowed
+    if (other)
+        invalid(path() + ".pane", "the key %R is also the key of %s.pane", key.get(),
+                pathOf(nodes, static_cast<int>(PyLong_AsLong(other))).c_str());
+    if (PyErr_Occurred()) fail();
+    check(PyDict_SetItem(keys, key, newInt(index)));
+    nodes[index].leaf = true;
+    nodes[index].key = std::move(key);
+}
+
+// A splitter's sizes: one int per child, each a size Qt can give. Answers a
+// new list of its own.
+template <class Path>
+Ref checkSizes(PyObject* node, Py_ssize_t count, const Path& path) {
+    Ref sizes = item(node, n_sizesKey, path);
+    if (!PyList_Check(sizes) && !PyTuple_Check(sizes))
+        invalid(path() + ".sizes", "expected a list of two ints, got %s", typeName(sizes));
+    Ref given = check(PySequence_List(sizes));
+    if (PyList_GET_SIZE(given.get()) != count)
+        invalid(path() + ".sizes", "expected %zd sizes, one per child, got %zd", count, PyList_GET_SIZE(given.get()));
+    Ref own = check(PyList_New(count));
+    for (Py_ssize_t i = 0; i < count; ++i) {
+        PyObject* size = PyList_GET_ITEM(given.get(), i);
+        int overflow = 0;
+        long long v = PyLong_Check(size) && !PyBool_Check(size) ? PyLong_AsLongLongAndOverflow(size, &overflow) : -1;
+        if (v < 0 || v > kMaxSize || overflow)
+            invalid(path() + ".sizes[" + decimal(i) + "]", "expected an int from 0 to %lld, got %R", kMaxSize, size);
+        PyList_SET_ITEM(own.get(), i, check(PyLong_FromLongLong(v)).release());
+    }
+    return own;
+}
+
 // Checks the whole state and answers its tree, in depth-first pre-order
 // (node 0 is the root). Every refusal is a ValueError naming the node.
 std::vector<StateNode> validate(PyObject* state) {
@@ -103,11 +143,7 @@ std::vector<StateNode> validate(PyObject* state) {
         int parent;
         Py_ssize_t position;
     };
-    std::vector<Pending> stack;
-    stack.push_back({item(state, n_tree, top), -1, 0});
-    while (!stack.empty()) {
-        Pending p = std::move(stack.back());
-        stack.pop_back();
+    preorder(Pending{item(state, n_tree, top), -1, 0}, [&](Pending& p, std::vector<Pending>& children) {
         int index = static_cast<int>(nodes.size());
         nodes.emplace_back();
         nodes[index].parent = p.parent;
@@ -124,23 +160,10 @@ std::vector<StateNode> validate(PyObject* state) {
                     pathOf(nodes, first->second).c_str());
         metAlive.push_back(Ref::borrow(node));
 
-        int isLeaf = PyDict_Contains(node, n_pane);
-        if (check(isLeaf)) {
-            refuseOtherKeys(node, {n_pane}, path);
-            Ref key = item(node, n_pane, path);
-            if (!PyUnicode_Check(key) || PyUnicode_GET_LENGTH(key.get()) == 0)
-                invalid(path() + ".pane", "expected a non-empty str, got %R", key.get());
-            PyObject* other = PyDict_GetItemWithError(keys, key);  // borrowed
-            if (other)
-                invalid(path() + ".pane", "the key %R is also the key of %s.pane", key.get(),
-                        pathOf(nodes, static_cast<int>(PyLong_AsLong(other))).c_str());
-            if (PyErr_Occurred()) fail();
-            check(PyDict_SetItem(keys, key, newInt(index)));
-            nodes[index].leaf = true;
-            nodes[index].key = std::move(key);
-            continue;
+        if (check(PyDict_Contains(node, n_pane))) {
+            checkLeaf(node, nodes, index, keys, path);
+            return;
         }
-
         refuseOtherKeys(node, {n_orientation, n_sizesKey, n_children}, path);
         if (nodes[index].depth >= kMaxDepth)
             invalid(path(), "splitters nested more than %d deep; a layout may nest at most %d", kMaxDepth, kMaxDepth);
@@ -148,35 +171,18 @@ std::vector<StateNode> validate(PyObject* state) {
         bool horizontal = sameText(orientation, n_horizontal);
         if (!horizontal && !sameText(orientation, n_vertical))
             invalid(path() + ".orientation", "expected 'horizontal' or 'vertical', got %R", orientation.get());
-        Ref children = item(node, n_children, path);
-        if (!PyList_Check(children) && !PyTuple_Check(children))
-            invalid(path() + ".children", "expected a list of two nodes, got %s", typeName(children));
+        Ref given = item(node, n_children, path);
+        if (!PyList_Check(given) && !PyTuple_Check(given))
+            invalid(path() + ".children", "expected a list of two nodes, got %s", typeName(given));
         // Copies, counted as copied: a list subclass may iterate as it likes.
-        Ref ownChildren = check(PySequence_List(children));
+        Ref ownChildren = check(PySequence_List(given));
         Py_ssize_t count = PyList_GET_SIZE(ownChildren.get());
         if (count != 2) invalid(path() + ".children", "expected two nodes, got %zd", count);
-        Ref sizes = item(node, n_sizesKey, path);
-        if (!PyList_Check(sizes) && !PyTuple_Check(sizes))
-            invalid(path() + ".sizes", "expected a list of two ints, got %s", typeName(sizes));
-        Ref given = check(PySequence_List(sizes));
-        if (PyList_GET_SIZE(given.get()) != count)
-            invalid(path() + ".sizes", "expected %zd sizes, one per child, got %zd", count,
-                    PyList_GET_SIZE(given.get()));
-        Ref ownSizes = check(PyList_New(count));
-        for (Py_ssize_t i = 0; i < count; ++i) {
-            PyObject* size = PyList_GET_ITEM(given.get(), i);
-            int overflow = 0;
-            long long v = PyLong_Check(size) && !PyBool_Check(size) ? PyLong_AsLongLongAndOverflow(size, &overflow) : -1;
-            if (v < 0 || v > kMaxSize || overflow)
-                invalid(path() + ".sizes[" + decimal(i) + "]", "expected an int from 0 to %lld, got %R",
-                        kMaxSize, size);
-            PyList_SET_ITEM(ownSizes.get(), i, check(PyLong_FromLongLong(v)).release());
-        }
         nodes[index].horizontal = horizontal;
-        nodes[index].sizes = std::move(ownSizes);
-        for (Py_ssize_t i = count; i-- > 0;)
-            stack.push_back({Ref::borrow(PyList_GET_ITEM(ownChildren.get(), i)), index, i});
-    }
+        nodes[index].sizes = checkSizes(node, count, path);
+        for (Py_ssize_t i = 0; i < count; ++i)
+            children.push_back({Ref::borrow(PyList_GET_ITEM(ownChildren.get(), i)), index, i});
+    });
     return nodes;
 }
 

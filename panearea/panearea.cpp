@@ -192,12 +192,8 @@ Ref saveState(Call& c, PyObject* const* a) {
         int parent;
         Py_ssize_t position;
     };
-    std::vector<Pending> stack;
-    stack.push_back({getAttr(self, paneTree::root), nullptr, -1, 0});
     std::vector<Ref> made;  // keeps every "children" list alive while it is filled
-    while (!stack.empty()) {
-        Pending p = std::move(stack.back());
-        stack.pop_back();
+    preorder(Pending{getAttr(self, paneTree::root), nullptr, -1, 0}, [&](Pending& p, std::vector<Pending>& children) {
         int index = static_cast<int>(nodes.size());
         nodes.emplace_back();
         nodes[index].parent = p.parent;
@@ -220,10 +216,10 @@ Ref saveState(Call& c, PyObject* const* a) {
             // While a pane is maximised, the sizes it keeps are the layout's.
             Ref sizes = keptSizes(self, p.widget);
             check(PyDict_SetItem(node, n_sizesKey, sizes ? check(PySequence_List(sizes)) : sizesOf(p.widget)));
-            Ref children = check(PyList_New(0));
-            check(PyDict_SetItem(node, n_children, children));
-            for (Py_ssize_t i = count; i-- > 0;) stack.push_back({childAt(p.widget, i), children.get(), index, i});
-            made.push_back(std::move(children));
+            Ref list = check(PyList_New(0));
+            check(PyDict_SetItem(node, n_children, list));
+            for (Py_ssize_t i = 0; i < count; ++i) children.push_back({childAt(p.widget, i), list.get(), index, i});
+            made.push_back(std::move(list));
         } else {
             c.at(SaveState::key);
             Ref k = keyOf(key, p.widget);
@@ -247,7 +243,7 @@ Ref saveState(Call& c, PyObject* const* a) {
             check(PyList_Append(p.siblings, node));
         else
             tree = std::move(node);
-    }
+    });
     c.at(SaveState::state);
     Ref state = check(PyDict_New());
     check(PyDict_SetItem(state, n_version, layoutVersion.get()));
@@ -257,16 +253,11 @@ Ref saveState(Call& c, PyObject* const* a) {
 
 // --- restoreState ------------------------------------------------------------------------
 
-Ref restoreState(Call& c, PyObject* const* a) {
-    PyObject *self = a[0], *state = a[1], *factory = a[2], *key = a[3];
-
-    // 1. The whole state, before anything else.
-    c.at(RestoreState::validate);
-    std::vector<StateNode> nodes = validate(state);
-    settle(self);
-
-    // 2. Every pane it names: the area's own by key, the others from the
-    //    factory, all before the tree is touched.
+// The panes of the state, before the tree is touched: the area's own by
+// key, the others from the factory. Answers the area's tree as it was and
+// fills in each leaf's widget; `placed` gets every pane the state places.
+Tree resolvePanes(Call& c, PyObject* self, std::vector<StateNode>& nodes, PyObject* factory, PyObject* key,
+                  std::unordered_set<PyObject*>& placed) {
     c.at(RestoreState::areaKeys);
     Tree before = walkArea(self);
     Ref byKey = check(PyDict_New());      // key -> pane of the area
@@ -305,7 +296,6 @@ Ref restoreState(Call& c, PyObject* const* a) {
         fail();
     }
     c.at(RestoreState::factory);
-    std::unordered_set<PyObject*> placed;
     for (const StateNode& n : nodes)
         if (n.widget) placed.insert(n.widget.get());
     for (int i : missing) {
@@ -340,9 +330,13 @@ Ref restoreState(Call& c, PyObject* const* a) {
         n.widget = std::move(made);
     }
 
-    // The factory is the application's code and may have changed the area:
-    // the rebuild starts from the tree as it is now, in which every pane
-    // that the state re-uses must still stand.
+    return before;
+}
+
+// The factory is the application's code and may have changed the area: the
+// rebuild starts from the tree as it is now, in which every pane that the
+// state re-uses must still stand.
+Tree treeNow(Call& c, PyObject* self, const std::vector<StateNode>& nodes, const Tree& before) {
     c.at(RestoreState::treeNow);
     Tree current = walkArea(self);
     std::unordered_set<PyObject*> wasThere, isThere;
@@ -352,7 +346,107 @@ Ref restoreState(Call& c, PyObject* const* a) {
         if (n.leaf && wasThere.count(n.widget.get()) && !isThere.count(n.widget.get()))
             raise(PyExc_RuntimeError, "restoreState: the factory took a pane out of the area");
 
-    // 3. The rebuild, with the area's own split and take methods; it
+    return current;
+}
+
+// The state's first pane stays, and everything else leaves: each take
+// removes one sibling of the path from it to the root, with all that is
+// under the sibling, until it is the root alone. Answers what it took, which
+// the caller keeps until the panes inside have left it: a splitter let go
+// of would be destroyed with them.
+std::vector<Ref> reduceToFirst(Call& c, PyObject* self, PyObject* first, const Tree& current) {
+    std::vector<Ref> taken;
+    for (size_t guard = current.panes.size() + current.splitters.size() + 2;; --guard) {
+        c.at(RestoreState::reduce);
+        Ref root = getAttr(self, paneTree::root);
+        if (root.get() == first) break;
+        auto [parent, index] = unpackPair(callMethod(self, paneTree::findParentSplitter, root, first));
+        if (parent.get() == Py_None || guard == 0)
+            raise(PyExc_RuntimeError, "restoreState: the tree does not reduce to its first pane");
+        c.at(RestoreState::takeSibling);
+        Ref other = childAt(parent, asSize(index) == 0 ? 1 : 0);
+        if (other.get() == Py_None) raise(PyExc_RuntimeError, "restoreState: a splitter of the tree holds one widget");
+        callMethod(self, paneTree::take, other);
+        taken.push_back(std::move(other));
+    }
+    return taken;
+}
+
+// The panes still inside what was taken leave it first: a split searches
+// the whole tree for a sibling that sits in a splitter.
+void freePanes(Call& c, const std::vector<StateNode>& nodes, PyObject* first) {
+    c.at(RestoreState::freePanes);
+    for (const StateNode& n : nodes) {
+        if (!n.leaf || n.widget.get() == first) continue;
+        Ref parent = callMethod(n.widget, n_parent);
+        if (parent.get() != Py_None && isSplitter(parent)) callMethod(n.widget, n_setParent, Py_None);
+    }
+}
+
+// Each splitter of the state splits its first pane with the first pane of
+// its second child; the two children then grow in place. The second child
+// grows first: while it does, the first is still a single pane, which the
+// lookup from the root passes at once.
+void splitAsSaved(Call& c, PyObject* self, const std::vector<StateNode>& nodes) {
+    std::vector<int> stack{0};
+    while (!stack.empty()) {
+        const StateNode& n = nodes[stack.back()];
+        stack.pop_back();
+        if (n.leaf) continue;
+        c.at(RestoreState::split);
+        PyObject* target = nodes[firstLeaf(nodes, n.child[0])].widget.get();
+        PyObject* sibling = nodes[firstLeaf(nodes, n.child[1])].widget.get();
+        callMethod(self, n.horizontal ? paneTree::splitRight : paneTree::splitDown, target, sibling);
+        stack.push_back(n.child[0]);
+        stack.push_back(n.child[1]);
+    }
+}
+
+// The sizes, from the root down, on the tree as built.
+void sizeAsSaved(Call& c, PyObject* self, const std::vector<StateNode>& nodes) {
+    c.at(RestoreState::sizes);
+    preorder(std::pair<int, Ref>(0, getAttr(self, paneTree::root)),
+             [&nodes](std::pair<int, Ref>& item, std::vector<std::pair<int, Ref>>& children) {
+                 const StateNode& n = nodes[item.first];
+                 PyObject* widget = item.second.get();
+                 if (n.leaf) {
+                     if (widget != n.widget.get())
+                         raise(PyExc_RuntimeError, "restoreState: the rebuilt tree differs from the state");
+                     return;
+                 }
+                 if (!isSplitter(widget) || childCount(widget) != 2)
+                     raise(PyExc_RuntimeError, "restoreState: the rebuilt tree differs from the state");
+                 callMethod(widget, n_setSizes, n.sizes);
+                 children.emplace_back(n.child[0], childAt(widget, 0));
+                 children.emplace_back(n.child[1], childAt(widget, 1));
+             });
+}
+
+// The panes that the state does not place leave whatever was taken with
+// them, as take leaves a pane: without a parent. Answers them.
+std::vector<Ref> leaveOut(Call& c, const Tree& current, const std::unordered_set<PyObject*>& placed) {
+    std::vector<Ref> tookOut;
+    c.at(RestoreState::leaveOut);
+    for (const Ref& pane : current.panes) {
+        if (placed.count(pane.get())) continue;
+        if (callMethod(pane, n_parent).get() != Py_None) callMethod(pane, n_setParent, Py_None);
+        tookOut.push_back(Ref::borrow(pane.get()));
+    }
+    return tookOut;
+}
+
+Ref restoreState(Call& c, PyObject* const* a) {
+    PyObject *self = a[0], *state = a[1], *factory = a[2], *key = a[3];
+
+    // 1. The whole state, and every pane it names, before anything changes.
+    c.at(RestoreState::validate);
+    std::vector<StateNode> nodes = validate(state);
+    settle(self);
+    std::unordered_set<PyObject*> placed;
+    Tree before = resolvePanes(c, self, nodes, factory, key, placed);
+    Tree current = treeNow(c, self, nodes, before);
+
+    // 2. The rebuild, with the area's own split and take methods; it
     //    announces nothing until it is done.
     std::vector<Ref> tookOut;
     KeepFocus focus(self);
@@ -360,86 +454,19 @@ Ref restoreState(Call& c, PyObject* const* a) {
         Quiet quiet(self);
         c.at(RestoreState::unmaximize);
         unmaximize(self);
-        // The state's first pane stays, and everything else leaves: each take
-        // removes one sibling of the path from it to the root, with all that
-        // is under the sibling, until it is the root alone.
         c.at(RestoreState::firstPane);
         PyObject* first = nodes[firstLeaf(nodes, 0)].widget.get();
         if (isEmpty(self)) {
             setAttr(self, paneTree::root, first);
             callMethod(self, paneTree::refresh);
-        } else if (!isThere.count(first)) {
+        } else if (!contains(current.panes, first)) {
             callMethod(self, paneTree::splitRight, getAttr(self, paneTree::root), first);
         }
-        std::vector<Ref> taken;  // keeps what was taken alive until the panes have left it
-        for (size_t guard = current.panes.size() + current.splitters.size() + 2;; --guard) {
-            c.at(RestoreState::reduce);
-            Ref root = getAttr(self, paneTree::root);
-            if (root.get() == first) break;
-            auto [parent, index] = unpackPair(callMethod(self, paneTree::findParentSplitter, root, first));
-            if (parent.get() == Py_None || guard == 0)
-                raise(PyExc_RuntimeError, "restoreState: the tree does not reduce to its first pane");
-            c.at(RestoreState::takeSibling);
-            Ref other = childAt(parent, asSize(index) == 0 ? 1 : 0);
-            if (other.get() == Py_None) raise(PyExc_RuntimeError, "restoreState: a splitter of the tree holds one widget");
-            callMethod(self, paneTree::take, other);
-            taken.push_back(std::move(other));
-        }
-
-        // The panes still inside what was taken leave it first: a split
-        // searches the whole tree for a sibling that sits in a splitter.
-        c.at(RestoreState::freePanes);
-        for (const StateNode& n : nodes) {
-            if (!n.leaf || n.widget.get() == first) continue;
-            Ref parent = callMethod(n.widget, n_parent);
-            if (parent.get() != Py_None && isSplitter(parent)) callMethod(n.widget, n_setParent, Py_None);
-        }
-
-        // Each splitter of the state splits its first pane with the first
-        // pane of its second child; the two children then grow in place.
-        // The second child grows first: while it does, the first is still a
-        // single pane, which the lookup from the root passes at once.
-        std::vector<int> stack{0};
-        while (!stack.empty()) {
-            const StateNode& n = nodes[stack.back()];
-            stack.pop_back();
-            if (n.leaf) continue;
-            c.at(RestoreState::split);
-            PyObject* target = nodes[firstLeaf(nodes, n.child[0])].widget.get();
-            PyObject* sibling = nodes[firstLeaf(nodes, n.child[1])].widget.get();
-            callMethod(self, n.horizontal ? paneTree::splitRight : paneTree::splitDown, target, sibling);
-            stack.push_back(n.child[0]);
-            stack.push_back(n.child[1]);
-        }
-
-        // The sizes, from the root down, on the tree as built.
-        c.at(RestoreState::sizes);
-        std::vector<std::pair<int, Ref>> sized;
-        sized.emplace_back(0, getAttr(self, paneTree::root));
-        while (!sized.empty()) {
-            auto [i, widget] = std::move(sized.back());
-            sized.pop_back();
-            const StateNode& n = nodes[i];
-            if (n.leaf) {
-                if (widget.get() != n.widget.get())
-                    raise(PyExc_RuntimeError, "restoreState: the rebuilt tree differs from the state");
-                continue;
-            }
-            if (!isSplitter(widget) || childCount(widget) != 2)
-                raise(PyExc_RuntimeError, "restoreState: the rebuilt tree differs from the state");
-            callMethod(widget, n_setSizes, n.sizes);
-            sized.emplace_back(n.child[1], childAt(widget, 1));
-            sized.emplace_back(n.child[0], childAt(widget, 0));
-        }
-
-        // The panes that the state does not place leave whatever was taken
-        // with them, as take leaves a pane: without a parent.
-        c.at(RestoreState::leaveOut);
-        for (const Ref& pane : current.panes) {
-            if (placed.count(pane.get())) continue;
-            if (callMethod(pane, n_parent).get() != Py_None) callMethod(pane, n_setParent, Py_None);
-            tookOut.push_back(Ref::borrow(pane.get()));
-        }
+        std::vector<Ref> taken = reduceToFirst(c, self, first, current);
+        freePanes(c, nodes, first);
+        splitAsSaved(c, self, nodes);
+        sizeAsSaved(c, self, nodes);
+        tookOut = leaveOut(c, current, placed);
     }
     c.at(RestoreState::announce);
     focus.restore();

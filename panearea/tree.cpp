@@ -26,19 +26,15 @@ Ref toList(const std::vector<Ref>& items) {
 
 Tree walkTree(PyObject* root) {
     Tree tree;
-    std::vector<Ref> stack;
-    stack.push_back(Ref::borrow(root));
-    while (!stack.empty()) {
-        Ref node = std::move(stack.back());
-        stack.pop_back();
-        if (node.get() == Py_None) continue;
+    preorder(Ref::borrow(root), [&tree](Ref& node, std::vector<Ref>& children) {
+        if (node.get() == Py_None) return;
         if (isSplitter(node)) {
-            for (Py_ssize_t i = childCount(node); i-- > 0;) stack.push_back(childAt(node, i));
+            for (Py_ssize_t i = 0, n = childCount(node); i < n; ++i) children.push_back(childAt(node, i));
             tree.splitters.push_back(std::move(node));
         } else {
             tree.panes.push_back(std::move(node));
         }
-    }
+    });
     return tree;
 }
 

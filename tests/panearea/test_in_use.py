@@ -209,3 +209,14 @@ def test_a_factory_that_answers_a_splitter_is_refused(window):
     with pytest.raises(TypeError, match=r"^factory\('s'\) answered a QSplitter; a pane must not be a splitter$"):
         area.restoreState(state, factory=lambda key: QSplitter())
     assert shape(area._root) == before and names(area.panes()) == ["a", "b", "c"]
+
+
+def test_a_restore_that_moves_panes_nobody_holds(window):
+    win, area = window
+    # b leaves with the splitter it stands in, c with the root splitter
+    area.restoreState({"version": 1, "tree": {"orientation": "vertical", "sizes": [1, 1],
+                                              "children": [{"pane": "c"}, {"pane": "a"}]}})
+    settle()
+    assert shape(area._root) == ("V", ["c", "a"])
+    assert all(Melko.isValid(p) and p.isVisible() for p in area.panes())
+    assert shown_windows() == [win]
