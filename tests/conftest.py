@@ -9,6 +9,7 @@ tests``, ``pytest tests/robust``) starts one pytest per folder and fails if
 any fails (support/processes.py).
 """
 
+import importlib.util
 import os
 
 import pytest
@@ -22,11 +23,15 @@ from support import processes  # noqa: E402
 # screen unless the developer's shell says otherwise.
 os.environ.setdefault("QT_QPA_PLATFORM", "offscreen")
 
-# Melko takes its binding from MELKO_QT_API (PySide6 unless it says pyqt6),
-# pytest-qt from PYTEST_QT_API before its qt_api setting. One variable
-# chooses for both: two bindings in one process would give widgets that the
-# other cannot hold.
-MELKO_QT_API = os.environ.get("MELKO_QT_API", "").strip().lower() or "pyside6"
+# Melko runs on the binding the process imported first, else on the one
+# MELKO_QT_API names, else on the first installed (host/Melko/_qt.py);
+# pytest-qt takes PYTEST_QT_API before its qt_api setting. Nothing has
+# imported a binding yet, so the same rule without the first step chooses
+# for both: two bindings in one process would give widgets that the other
+# cannot hold.
+MELKO_QT_API = os.environ.get("MELKO_QT_API", "").strip().lower() or (
+    "pyside6" if importlib.util.find_spec("PySide6") or not importlib.util.find_spec("PyQt6") else "pyqt6"
+)
 if os.environ.setdefault("PYTEST_QT_API", MELKO_QT_API).strip().lower() != MELKO_QT_API:
     raise pytest.UsageError(
         f"PYTEST_QT_API={os.environ['PYTEST_QT_API']} but Melko uses {MELKO_QT_API}: "

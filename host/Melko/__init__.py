@@ -1,14 +1,21 @@
 """Melko: the host application's Qt binding.
 
-A thin layer over PySide6 or PyQt6, chosen by the environment variable
-``MELKO_QT_API`` (``pyside6``, the default, or ``pyqt6``; see ``Melko._qt``).
-The Qt classes are the chosen binding's own; Melko adds the few helpers that
-the application's plugins expect from their host: ``QHBox``, a margin-free
-horizontal box, ``MARGIN_SMALL`` and ``QPluginWidget``, the mixin that builds
-a status bar item. ``QT_API`` names the binding in use; ``QtCore``, ``QtGui``
-and ``QtWidgets`` are its modules. ``isValid``, ``delete`` and ``Signal``
-(the class attribute that declares a Qt signal on a Python subclass of a Qt
+A thin layer over PySide6 or PyQt6: the binding the process already
+imported, else the one ``MELKO_QT_API`` names (``pyside6`` or ``pyqt6``),
+else the first installed (see ``Melko._qt``). The Qt classes are the chosen
+binding's own; Melko adds the few helpers that the application's plugins
+expect from their host: ``QHBox``, a margin-free horizontal box,
+``MARGIN_SMALL`` and ``QPluginWidget``, the mixin that builds a status bar
+item. ``QT_API`` names the binding in use; ``QtCore``, ``QtGui`` and
+``QtWidgets`` are its modules. ``isValid``, ``delete`` and ``Signal`` (the
+class attribute that declares a Qt signal on a Python subclass of a Qt
 class) hide where the two bindings spell things differently.
+
+Type checkers see PySide6's classes unless told that the application runs
+on PyQt6: ``mypy --always-true=MELKO_PYQT6``, or pyright's
+``defineConstant = { MELKO_PYQT6 = true }``. (Pyright told neither accepts
+the widgets of both; ``defineConstant = { MELKO_PYQT6 = false }`` makes it
+strict about PySide6.)
 """
 
 from __future__ import annotations
@@ -17,12 +24,31 @@ from typing import TYPE_CHECKING, Any, Callable
 
 from Melko._qt import QT_API, delete, isValid
 
+#: True when Melko runs on PyQt6. Type checkers read it as a constant that
+#: their configuration sets (see above); at run time it follows QT_API.
+MELKO_PYQT6 = QT_API == "pyqt6"
+
 if TYPE_CHECKING:
-    # Type checkers see the default binding; both have the same classes.
-    from PySide6 import QtCore, QtGui, QtWidgets
-    from PySide6.QtCore import QEvent, QSize, Qt, QTimerEvent, Signal
-    from PySide6.QtGui import QIcon
-    from PySide6.QtWidgets import QHBoxLayout, QLabel, QProgressBar, QSplitter, QToolButton, QWidget
+    # The first branch is the one a type checker keeps when it is told
+    # nothing: mypy keeps the first of two imports of one name.
+    if not MELKO_PYQT6:
+        from PySide6 import QtCore, QtGui, QtWidgets
+        from PySide6.QtCore import QEvent, QSize, Qt, QTimerEvent, Signal
+        from PySide6.QtGui import QIcon
+        from PySide6.QtWidgets import QHBoxLayout, QLabel, QProgressBar, QSplitter, QToolButton, QWidget
+    else:
+        from PyQt6 import QtCore, QtGui, QtWidgets  # type: ignore[assignment]
+        from PyQt6.QtCore import QEvent, QSize, Qt, QTimerEvent  # type: ignore[assignment]
+        from PyQt6.QtCore import pyqtSignal as Signal  # type: ignore[assignment]
+        from PyQt6.QtGui import QIcon  # type: ignore[assignment]
+        from PyQt6.QtWidgets import (  # type: ignore[assignment]
+            QHBoxLayout,
+            QLabel,
+            QProgressBar,
+            QSplitter,
+            QToolButton,
+            QWidget,
+        )
 else:
     from Melko._qt import QtCore, QtGui, QtWidgets, Signal
 
@@ -33,6 +59,7 @@ else:
 
 __all__ = [
     "MARGIN_SMALL",
+    "MELKO_PYQT6",
     "QEvent",
     "QHBox",
     "QIcon",

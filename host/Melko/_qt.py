@@ -1,9 +1,21 @@
 """The Qt binding under Melko, chosen once per process.
 
-``MELKO_QT_API`` names it: ``pyside6`` or ``pyqt6`` (any case). Unset, it is
-PySide6, or PyQt6 when PySide6 is not installed. A set value that cannot be
-imported is an ImportError: silently falling back would run an application
-on a binding it did not ask for.
+The choice, in this order:
+
+1. the binding the process already uses: PyQt6 imported and PySide6 not is
+   PyQt6, and the other way round (an application that imports its binding
+   before Melko needs no setting);
+2. ``MELKO_QT_API``: ``pyside6`` or ``pyqt6`` (any case); a value that names
+   neither is an ImportError, and so is a binding it names that cannot be
+   imported: silently falling back would run an application on a binding
+   it did not ask for;
+3. the first of PySide6 and PyQt6 that is installed.
+
+Both bindings already imported and no ``MELKO_QT_API`` is an ImportError
+that says how to choose. Once chosen, importing the other binding is an
+ImportError too (``_OtherBindingRefused``): its widgets could never be held
+by Melko's, and the application would otherwise only learn it from a
+``TypeError`` on the first widget it passes.
 
 Everything that differs between the two bindings and that Melko's users meet
 is settled here, so the rest of Melko and its users see one API:
@@ -22,9 +34,11 @@ is settled here, so the rest of Melko and its users see one API:
 from __future__ import annotations
 
 import importlib
+import importlib.abc
 import importlib.util
 import os
 import sys
+from collections.abc import Mapping, Sequence
 from types import ModuleType
 from typing import Callable
 
@@ -32,29 +46,90 @@ API_NAMES = {"pyside6": "PySide6", "pyqt6": "PyQt6"}
 ENV_VAR = "MELKO_QT_API"
 
 
-def chooseApi(environ=os.environ) -> str:
-    """The API name (a key of ``API_NAMES``) that ``environ`` asks for.
+def howToChoose(api: str) -> str:
+    """One sentence on how an application makes Melko run on ``api``."""
+    return f"import {API_NAMES[api]} before Melko (or Orvex_Window), or set {ENV_VAR}={api}"
 
-    Unset means the first of PySide6 and PyQt6 that is installed (PySide6
-    when neither is, so that the ImportError names the default). Nothing is
-    imported to find out: one process must never load both.
+
+def chooseApi(environ: Mapping[str, str] = os.environ, modules: Mapping[str, object] = sys.modules) -> tuple[str, str]:
+    """The API name (a key of ``API_NAMES``) for a process with these
+    environment variables and these imported modules, and why: "imported",
+    "MELKO_QT_API" or "installed".
+
+    Nothing is imported to find out: one process must never load both.
     """
+    loaded = [api for api, package in API_NAMES.items() if package in modules]
+    if len(loaded) == 1:
+        return loaded[0], "imported"
     wanted = environ.get(ENV_VAR, "").strip().lower()
     if wanted:
         if wanted not in API_NAMES:
             raise ImportError(f"{ENV_VAR}={environ[ENV_VAR]!r}: expected one of {', '.join(API_NAMES)}")
-        return wanted
+        return wanted, ENV_VAR
+    if loaded:
+        raise ImportError(
+            "Melko cannot tell which binding to run on: PySide6 and PyQt6 are both imported. "
+            f"Set {ENV_VAR}=pyside6 or {ENV_VAR}=pyqt6, or import only one of them."
+        )
     for api, package in API_NAMES.items():
         if importlib.util.find_spec(package) is not None:
-            return api
-    return "pyside6"
+            return api, "installed"
+    # Neither is installed: the ImportError that follows names the default.
+    return "pyside6", "installed"
 
 
-QT_API = chooseApi()
+REASONS = {
+    "imported": "it was imported before Melko",
+    ENV_VAR: f"{ENV_VAR} names it",
+    "installed": "it was the first binding installed",
+}
+
+
+class _OtherBindingRefused(importlib.abc.MetaPathFinder, importlib.abc.Loader):
+    """Refuses the import of the binding Melko does not run on.
+
+    The first place a second binding would show is a widget of it given to
+    a Melko class, refused with a ``TypeError`` that cannot say why; the
+    import is where the application can still choose. Looking the binding
+    up (``importlib.util.find_spec``) still answers whether it is installed;
+    only loading it fails.
+    """
+
+    def __init__(self, api: str, reason: str) -> None:
+        self.api = api
+        self.reason = reason
+        self.refused = next(other for other in API_NAMES if other != api)
+
+    def find_spec(self, name: str, path: Sequence[str] | None = None, target: ModuleType | None = None):
+        if name != API_NAMES[self.refused]:
+            return None  # its submodules need it first
+        for finder in sys.meta_path:
+            if finder is not self and (find := getattr(finder, "find_spec", None)) and find(name, path, target):
+                return importlib.util.spec_from_loader(name, self)
+        return None
+
+    def create_module(self, spec):
+        package = API_NAMES[self.refused]
+        raise ImportError(
+            f"{package} cannot be imported: Melko runs this process on {API_NAMES[self.api]} "
+            f"({REASONS[self.reason]}), and a widget of one binding cannot go into a widget of the other. "
+            f"To run on {package}, {howToChoose(self.refused)}.",
+            name=spec.name,
+        )
+
+    def exec_module(self, module: ModuleType) -> None:
+        raise AssertionError("create_module refuses every module")
+
+
+QT_API, REASON = chooseApi()
 _package = API_NAMES[QT_API]
 QtCore: ModuleType = importlib.import_module(_package + ".QtCore")
 QtGui: ModuleType = importlib.import_module(_package + ".QtGui")
 QtWidgets: ModuleType = importlib.import_module(_package + ".QtWidgets")
+
+_guard = _OtherBindingRefused(QT_API, REASON)
+if API_NAMES[_guard.refused] not in sys.modules:  # both imported: MELKO_QT_API chose
+    sys.meta_path.insert(0, _guard)
 
 isValid: Callable[[object], bool]
 delete: Callable[[object], None]

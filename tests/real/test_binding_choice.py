@@ -8,6 +8,7 @@ process (`.ci/run` runs this folder under both).
 import gc
 import importlib.util
 import os
+import re
 import subprocess
 import sys
 import textwrap
@@ -32,31 +33,56 @@ def run_python(code, **env):
                           capture_output=True, text=True, timeout=60)
 
 
-# Unset, the first installed of PySide6 and PyQt6.
+# Neither imported nor named: the first installed of PySide6 and PyQt6.
 DEFAULT = "pyside6" if importlib.util.find_spec("PySide6") else "pyqt6"
+BOTH = ("PySide6", "PyQt6")
 
 
 @pytest.mark.parametrize(
-    "value, api",
-    [(None, DEFAULT), ("", DEFAULT), ("pyside6", "pyside6"), ("PyQt6", "pyqt6"), (" pyqt6 ", "pyqt6")],
+    "imported, value, choice",
+    [
+        ((), None, (DEFAULT, "installed")),
+        ((), "", (DEFAULT, "installed")),
+        ((), "pyside6", ("pyside6", "MELKO_QT_API")),
+        ((), " PyQt6 ", ("pyqt6", "MELKO_QT_API")),
+        # The binding the application already runs on wins over the variable.
+        (("PyQt6",), None, ("pyqt6", "imported")),
+        (("PyQt6",), "pyside6", ("pyqt6", "imported")),
+        (("PySide6",), "pyqt6", ("pyside6", "imported")),
+        # Both imported: only the variable can tell.
+        (BOTH, "pyqt6", ("pyqt6", "MELKO_QT_API")),
+    ],
 )
-def test_choose_api(value, api):
+def test_choose_api(imported, value, choice):
     environ = {} if value is None else {"MELKO_QT_API": value}
-    assert chooseApi(environ) == api
+    assert chooseApi(environ, dict.fromkeys(imported)) == choice
 
 
-@pytest.mark.parametrize("value", ["pyqt5", "qt6", "PySide2"])
-def test_unknown_api_is_refused(value):
-    with pytest.raises(ImportError, match=f"MELKO_QT_API='{value}': expected one of pyside6, pyqt6"):
-        chooseApi({"MELKO_QT_API": value})
+@pytest.mark.parametrize(
+    "imported, value, message",
+    [
+        ((), "pyqt5", "MELKO_QT_API='pyqt5': expected one of pyside6, pyqt6"),
+        ((), "PySide2", "MELKO_QT_API='PySide2': expected one of pyside6, pyqt6"),
+        (BOTH, None, "PySide6 and PyQt6 are both imported. Set MELKO_QT_API=pyside6 or MELKO_QT_API=pyqt6, "
+                     "or import only one of them."),
+    ],
+)
+def test_choice_refused(imported, value, message):
+    environ = {} if value is None else {"MELKO_QT_API": value}
+    with pytest.raises(ImportError, match=re.escape(message)):
+        chooseApi(environ, dict.fromkeys(imported))
+
+
+def installed(api):
+    if importlib.util.find_spec(API_NAMES[api]) is None:
+        pytest.skip(f"{API_NAMES[api]} is not installed")
 
 
 @pytest.mark.parametrize("api", ["pyside6", "pyqt6"])
 def test_one_binding_per_process(api):
     # The modules bind their Qt names once, at import: a second binding in
     # the process would only give widgets that the first cannot hold.
-    if importlib.util.find_spec(API_NAMES[api]) is None:
-        pytest.skip(f"{API_NAMES[api]} is not installed")
+    installed(api)
     result = run_python(
         """
         import sys
@@ -72,8 +98,68 @@ def test_one_binding_per_process(api):
     assert result.stdout.split() == [api, f"{package}.QtWidgets", package]
 
 
+@pytest.mark.parametrize("api", ["pyside6", "pyqt6"])
+def test_application_binding_imported_first_is_used(api):
+    # No variable set, and the other binding installed too: the one the
+    # application imported is the one its widgets need.
+    installed(api)
+    result = run_python(
+        f"""
+        from {API_NAMES[api]}.QtWidgets import QApplication, QLabel
+        import Melko
+        from Orvex_Window.panetree import PaneTree
+
+        app = QApplication([])
+        label = QLabel("first pane")
+        tree = PaneTree(label)
+        tree.splitRight(label, QLabel("second"))
+        print(Melko.QT_API, tree._root.count())
+        """,
+        MELKO_QT_API="",
+    )
+    assert result.returncode == 0, result.stderr
+    assert result.stdout.split() == [api, "2"]
+
+
+@pytest.mark.parametrize(
+    "api, value, reason",
+    [
+        ("pyside6", "pyside6", "MELKO_QT_API names it"),
+        ("pyqt6", "pyqt6", "MELKO_QT_API names it"),
+        (DEFAULT, "", "it was the first binding installed"),
+    ],
+)
+def test_other_binding_is_refused_once_chosen(api, value, reason):
+    # Imported after Melko, the other binding would give widgets that the
+    # modules refuse with a bare "must be `QWidget`": its import says why.
+    installed(api)
+    other = next(a for a in API_NAMES if a != api)
+    result = run_python(
+        f"""
+        import Melko
+        try:
+            from {API_NAMES[other]}.QtWidgets import QLabel
+        except ImportError as e:
+            print(e)
+        import importlib.util, sys
+        print(importlib.util.find_spec("{API_NAMES[other]}") is not None, "{API_NAMES[other]}" in sys.modules)
+        """,
+        MELKO_QT_API=value,
+    )
+    assert result.returncode == 0, result.stderr
+    assert result.stdout.splitlines() == [
+        f"{API_NAMES[other]} cannot be imported: Melko runs this process on {API_NAMES[api]} ({reason}), "
+        "and a widget of one binding cannot go into a widget of the other. "
+        f"To run on {API_NAMES[other]}, import {API_NAMES[other]} before Melko (or Orvex_Window), "
+        f"or set MELKO_QT_API={other}.",
+        "True False",  # still found installed, and nothing of it loaded
+    ]
+
+
 def test_this_process_runs_the_chosen_binding():
-    assert Melko.QT_API == chooseApi()  # and asking did not load the other one
+    # pytest-qt imported it first here; the variable or the installed order
+    # would have chosen the same.
+    assert Melko.QT_API == chooseApi(modules={})[0]
     assert Melko.QWidget is Melko.QtWidgets.QWidget
     assert OTHER[Melko.QT_API] not in sys.modules
 
