@@ -3,13 +3,15 @@
 ``InfolineItem`` is the base item: an icon, a label and a spinner, from left
 to right, built by the host's ``QPluginWidget`` on a ``QToolButton``.
 ``TimeInfolineItem`` refreshes itself on a Qt timer, and ``MemoryStatus``
-shows the resident memory of the running process.
+shows the resident memory of the running process. Type checkers see the
+Qt classes of PyQt6 when told ``MELKO_PYQT6`` is true (``mypy
+--always-true=MELKO_PYQT6``, pyright ``defineConstant``), else PySide6's.
 """
 
 from typing import Callable
 
 from Melko import MARGIN_SMALL as MARGIN_SMALL
-from Melko import QIcon, QPluginWidget, QTimerEvent, QToolButton
+from Melko import MELKO_PYQT6, QIcon, QPluginWidget, QTimerEvent, QToolButton
 
 __test__: dict[str, object]
 
@@ -86,5 +88,10 @@ class MemoryStatus(TimeInfolineItem):
 
     def __init__(self, id: str = "") -> None:
         """Build the item, known to the host by ``id``, and show the figure at once."""
-    def timerEvent(self, event: QTimerEvent) -> None:
-        """Read the resident memory of the process and show it."""
+    # PyQt6 declares the event of every handler optional; PySide6 does not.
+    if not MELKO_PYQT6:
+        def timerEvent(self, event: QTimerEvent) -> None:
+            """Read the resident memory of the process and show it."""
+    else:
+        def timerEvent(self, event: QTimerEvent | None) -> None:
+            """Read the resident memory of the process and show it."""

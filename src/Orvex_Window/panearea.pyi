@@ -3,15 +3,21 @@ out and maximises them, and announces every change.
 
 ``PaneArea`` is a ``PaneTree`` (``Orvex_Window.panetree``): the same splits
 and ``take``, and the same rule that a widget it was given is never
-destroyed by it. The Qt classes come from the host's binding ``Melko``.
+destroyed by it. The Qt classes come from the host's binding ``Melko``;
+type checkers see PyQt6's when told ``MELKO_PYQT6`` is true (``mypy
+--always-true=MELKO_PYQT6``, pyright ``defineConstant``), else PySide6's.
 """
 
-from typing import Any, Callable, ClassVar, Literal
+from typing import Any, Callable, ClassVar, Literal, TypeAlias
 
-from Melko import QEvent, QtCore, QTimerEvent, QWidget, Signal
+from Melko import MELKO_PYQT6, QEvent, QtCore, QTimerEvent, QWidget, Signal
 from Orvex_Window.panetree import PaneTree
 
 __test__: dict[str, object]
+
+Direction: TypeAlias = Literal["left", "right", "up", "down"]
+"""Where ``PaneArea.neighbour`` looks: a name for type checkers only (import
+it under ``if TYPE_CHECKING:``, or in annotations that are not evaluated)."""
 
 class PaneArea(PaneTree):
     """A PaneTree that knows its panes.
@@ -51,7 +57,7 @@ class PaneArea(PaneTree):
 
         Left to right and top to bottom within each splitter.
         """
-    def neighbour(self, pane: QWidget, direction: Literal["left", "right", "up", "down"]) -> QWidget | None:
+    def neighbour(self, pane: QWidget, direction: Direction) -> QWidget | None:
         """The pane beside ``pane`` towards ``direction``, or None at the edge.
 
         Of the visible panes on that side, the nearest; of those, the one
@@ -100,15 +106,31 @@ class PaneArea(PaneTree):
         As ``PaneTree.take``, then ``paneRemoved`` and ``layoutChanged``
         announce it.
         """
-    def eventFilter(self, watched: QtCore.QObject, event: QEvent) -> bool:
-        """Take out a pane that is about to be deleted, and close the hole
-        that a pane deleted outright leaves; every other event goes on to
-        the base class."""
-    def timerEvent(self, event: QTimerEvent) -> None:
-        """Close, on the next turn of the event loop, the hole that a pane
-        deleted outright left (its splitter still counted it while it was
-        being destroyed)."""
-    def childEvent(self, event: QtCore.QChildEvent) -> None:
-        """Notice a root that other code deleted or moved away: the area is
-        then empty, announces the panes it lost, and restoreState() gives it
-        a layout again."""
+    # The event handlers Qt calls take the binding's own parameter types:
+    # PyQt6 declares every object parameter of a virtual as optional.
+    if not MELKO_PYQT6:
+        def eventFilter(self, watched: QtCore.QObject, event: QEvent) -> bool:
+            """Take out a pane that is about to be deleted, and close the hole
+            that a pane deleted outright leaves; every other event goes on to
+            the base class."""
+        def timerEvent(self, event: QTimerEvent) -> None:
+            """Close, on the next turn of the event loop, the hole that a pane
+            deleted outright left (its splitter still counted it while it was
+            being destroyed)."""
+        def childEvent(self, event: QtCore.QChildEvent) -> None:
+            """Notice a root that other code deleted or moved away: the area is
+            then empty, announces the panes it lost, and restoreState() gives it
+            a layout again."""
+    else:
+        def eventFilter(self, watched: QtCore.QObject | None, event: QEvent | None) -> bool:
+            """Take out a pane that is about to be deleted, and close the hole
+            that a pane deleted outright leaves; every other event goes on to
+            the base class."""
+        def timerEvent(self, event: QTimerEvent | None) -> None:
+            """Close, on the next turn of the event loop, the hole that a pane
+            deleted outright left (its splitter still counted it while it was
+            being destroyed)."""
+        def childEvent(self, event: QtCore.QChildEvent | None) -> None:
+            """Notice a root that other code deleted or moved away: the area is
+            then empty, announces the panes it lost, and restoreState() gives it
+            a layout again."""

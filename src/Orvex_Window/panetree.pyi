@@ -8,7 +8,8 @@ never destroys a widget it was given: widgets it removes are detached
 (``setParent(None)``) and left to whoever still references them.
 
 Widgets are compared by identity. The Qt classes come from the host's binding
-``Melko``.
+``Melko`` (PySide6's to a type checker, PyQt6's when told ``MELKO_PYQT6`` is
+true: ``mypy --always-true=MELKO_PYQT6``, pyright ``defineConstant``).
 """
 
 from typing import Optional, Tuple

@@ -1,7 +1,12 @@
-"""The mistakes the stubs must let a type checker catch. Every line that
-ends in ``# error: CODE`` must be reported by mypy --strict with that error
-code, and no other line (see test_typing.py). Never run.
+"""The mistakes the stubs must let a type checker catch, whichever binding
+it is told Melko runs on. Every line that ends in ``# error: CODE`` must be
+reported by mypy --strict with that error code, and by pyright; a line that
+ends in ``# error[pyqt6]: CODE`` only when told PyQt6 (likewise pyside6); no
+other line (see test_typing.py). Never run.
 """
+
+from PyQt6.QtWidgets import QLabel as PyQt6Label
+from PySide6.QtWidgets import QLabel as PySide6Label
 
 from Melko import QLabel, QTimerEvent
 from Orvex_Window.infoline import InfolineItem, MemoryStatus, TimeInfolineItem
@@ -17,6 +22,8 @@ def noArguments() -> None:
 editor = QLabel("first pane")
 tree = PaneTree("editor")  # error: arg-type
 tree = PaneTree()  # error: call-arg
+tree = PaneTree(PyQt6Label())  # error[pyside6]: arg-type
+tree = PaneTree(PySide6Label())  # error[pyqt6]: arg-type
 tree.splitRight(editor)  # error: call-arg
 tree.splitRight(editor, "a label")  # error: arg-type
 tree.splitSideways(editor, QLabel())  # error: attr-defined
@@ -32,7 +39,7 @@ InfolineItem(triggered=noArguments)  # error: arg-type
 InfolineItem(name="go")  # error: call-arg
 memory = MemoryStatus("memory", "extra")  # error: call-arg
 memory.setInterval("100")  # error: arg-type
-memory.timerEvent(None)  # error: arg-type
+memory.timerEvent(None)  # error[pyside6]: arg-type
 interval: str = memory._interval  # error: assignment
 
 

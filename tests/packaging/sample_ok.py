@@ -1,4 +1,5 @@
-"""Typed application code using both modules; mypy --strict must accept it.
+"""Typed application code using the modules through Melko; mypy --strict and
+pyright must accept it whichever binding they are told Melko runs on.
 
 Never run, only type-checked (see test_typing.py).
 """
@@ -16,7 +17,9 @@ class Clock(TimeInfolineItem):
         super().__init__("--:--:--", tooltip="Local time", id="clock")
         self.setInterval(1000)
 
-    def timerEvent(self, event: QTimerEvent) -> None:
+    # PyQt6 declares the event optional, PySide6 does not: the wider type
+    # overrides both.
+    def timerEvent(self, event: QTimerEvent | None) -> None:
         self.setText(time.strftime("%H:%M:%S"))
 
 
@@ -45,6 +48,7 @@ def build() -> tuple[QtWidgets.QMainWindow, PaneTree]:
     window = QtWidgets.QMainWindow()
     window.setCentralWidget(tree)
     bar = window.statusBar()
+    assert bar is not None  # optional in PyQt6's declaration
     memory = MemoryStatus(id="memory")
     memory.setInterval(5000)
     bar.addPermanentWidget(memory)
