@@ -4,9 +4,12 @@ The wheel comes from ORVEX_WHEEL when that is set (`.ci/run` builds it once
 per run with `./dev wheel`), else from `./dev wheel` into a temporary folder.
 It is installed into a fresh venv whose PATH holds nothing but the venv
 and a shell, so no compiler and no CMake can be reached, and the real-binding
-tests (tests/real, tests/panearea) run there against it, under this process's MELKO_QT_API.
+tests (tests/real, tests/panearea) run there against it, under this process's
+MELKO_QT_API. An application on each binding runs from the wheel in a venv
+that has that binding only, with no MELKO_QT_API.
 """
 
+import importlib.metadata
 import os
 import re
 import shutil
@@ -20,7 +23,6 @@ import pytest
 ROOT = Path(__file__).resolve().parents[2]
 TAG = re.compile(r"-cp311-cp311-(manylinux_2_\d+_x86_64)\.whl$")
 BUILD_TOOLS = ("cc", "c++", "gcc", "g++", "clang", "clang++", "cmake", "ninja", "make")
-BINDING_PACKAGE = {"pyside6": "PySide6-Essentials", "pyqt6": "PyQt6"}
 API_NAMES = {"pyside6": "PySide6", "pyqt6": "PyQt6"}
 
 
@@ -64,6 +66,73 @@ def test_wheel_is_manylinux_and_holds_the_package(wheel):
     assert "Requires-Dist: psutil" in metadata and "Requires-Python: ==3.11.*" in metadata
 
 
+@pytest.fixture(scope="session")
+def oldest_binding_tag():
+    """The oldest manylinux tag of the binding wheels installed here: the
+    wheel must install wherever they do."""
+    tags = []
+    for dist in importlib.metadata.distributions():
+        if dist.metadata["Name"].lower() in ("pyside6-essentials", "shiboken6", "pyqt6", "pyqt6-qt6"):
+            wheel_file = dist.read_text("WHEEL") or ""
+            tags += [tuple(map(int, m)) for m in re.findall(r"-manylinux_(\d+)_(\d+)_x86_64", wheel_file)]
+    assert tags, "no binding wheel installed"
+    return min(tags)
+
+
+def test_wheel_is_no_newer_than_the_bindings(wheel, oldest_binding_tag):
+    glibc = tuple(map(int, re.search(r"manylinux_(\d+)_(\d+)_", wheel.name).groups()))
+    assert glibc <= oldest_binding_tag
+
+
+def freshVenv(path, tools):
+    """A venv at ``path`` and the environment to run it in: PATH holds the
+    venv and ``tools`` (a shell), nothing else."""
+    python = path / "bin" / "python"
+    base = shutil.which("python3.11") or sys._base_executable
+    subprocess.run([base, "-m", "venv", str(path)], check=True, timeout=300)
+    env = {k: v for k, v in os.environ.items() if k not in ("VIRTUAL_ENV", "PYTHONPATH", "PYTHONHOME", "MELKO_QT_API")}
+    env.update(PATH=f"{path / 'bin'}:{tools}", PYTHONNOUSERSITE="1", QT_QPA_PLATFORM="offscreen")
+
+    def pip(*args):
+        result = subprocess.run(
+            [str(python), "-m", "pip", "install", "-q", "--disable-pip-version-check", *args],
+            env=env, cwd=path.parent, capture_output=True, text=True, timeout=1200,
+        )
+        assert result.returncode == 0, result.stdout + result.stderr
+
+    return python, env, pip
+
+
+@pytest.fixture
+def tools(tmp_path):
+    folder = tmp_path / "tools"
+    folder.mkdir()
+    for tool in ("bash", "sh"):
+        (folder / tool).symlink_to(shutil.which(tool))
+    return folder
+
+
+@pytest.mark.parametrize("api", ["pyside6", "pyqt6"])
+def test_application_on_one_binding(wheel, tmp_path, tools, api):
+    # The binding comes with the host's extra; the other one is not there,
+    # and nothing says which to use but the application's own import.
+    python, env, pip = freshVenv(tmp_path / "venv", tools)
+    pip("--only-binary", ":all:", str(wheel))
+    pip("--only-binary", ":all:", f"{ROOT / 'host'}[{api}]")
+    other = next(name for key, name in API_NAMES.items() if key != api)
+    result = subprocess.run([str(python), "-P", str(Path(__file__).with_name("editor_app.py")), API_NAMES[api]],
+                            env=env, cwd=tmp_path, capture_output=True, text=True, timeout=300)
+    assert result.returncode == 0, result.stderr
+    assert result.stdout.splitlines() == [
+        f"{api} {API_NAMES[api]}",
+        "2 ['memory', 'clock', 'Save']",
+        "True True",
+    ]
+    found = subprocess.run([str(python), "-c", f"import importlib.util; print(importlib.util.find_spec({other!r}))"],
+                           env=env, capture_output=True, text=True, check=True)
+    assert found.stdout.strip() == "None"
+
+
 def test_fresh_venv_without_compiler_runs_the_real_binding_tests(wheel, tmp_path):
     import Melko
 
@@ -94,10 +163,9 @@ def test_fresh_venv_without_compiler_runs_the_real_binding_tests(wheel, tmp_path
         assert result.returncode == 0, result.stdout + result.stderr
 
     # Binary packages only: a source build would need the tools it cannot
-    # reach. The wheel's "test" extra brings the test tools (and PySide6).
-    pip("--only-binary", ":all:", f"{wheel}[test]", BINDING_PACKAGE[Melko.QT_API])
-    # The host stand-ins are pure Python: building them needs setuptools alone.
-    pip("--no-deps", "--only-binary", ":all:", str(ROOT / "host"))
+    # reach. The wheel's "test" extra brings the test tools, the host's
+    # extra the one binding.
+    pip("--only-binary", ":all:", f"{wheel}[test]", f"{ROOT / 'host'}[{Melko.QT_API}]")
 
     found = subprocess.run(
         [str(python), "-P", "-c", "import Orvex_Window.panetree as p, Orvex_Window.infoline as i, "
