@@ -2,7 +2,7 @@
 
 A compiled module's body runs once per process, so every folder of tests/
 that holds test modules (``fake``, ``real``, ``robust/fake`` ...) runs in a
-pytest process of its own. ``run_folders`` is the one place that knows this:
+pytest process of its own, two or more at a time. ``run_folders`` is the one place that knows this:
 tests/conftest.py calls it for every pytest run, and ./dev test and
 scripts/sanitize are plain pytest runs.
 """
@@ -10,6 +10,8 @@ scripts/sanitize are plain pytest runs.
 import os
 import subprocess
 import sys
+import time
+from concurrent.futures import ThreadPoolExecutor, as_completed
 from pathlib import Path
 
 TESTS = Path(__file__).resolve().parents[1]
@@ -46,10 +48,22 @@ def select(paths):
     return selected
 
 
+# Folders that take longest go first, so that two at a time end together.
+SLOW_FIRST = ("packaging", "robust", "panearea", "demo")
+
+
+def jobs():
+    """How many folders run at once: ORVEX_TEST_JOBS, else the processors
+    this process may use."""
+    return max(1, int(os.environ.get("ORVEX_TEST_JOBS") or len(os.sched_getaffinity(0))))
+
+
 def run_folders(config):
-    """Runs a pytest that covers several folders as one pytest per folder;
-    answers its exit code, or None when the run covers one folder only (it
-    then goes on in this process)."""
+    """Runs a pytest that covers several folders as one pytest per folder,
+    ``jobs()`` at a time (the folders share nothing but the installed
+    package); prints each folder's output whole once it ends, then one
+    summary of all. Answers the exit code, or None when the run covers one
+    folder only (it then goes on in this process)."""
     invocation = config.invocation_params
     positional = [str(a) for a in config.option.file_or_dir or []]
     # config.args: the positional arguments, or what pytest takes without
@@ -62,21 +76,40 @@ def run_folders(config):
         shared.remove(arg)
     env = dict(os.environ)
     env.setdefault("QT_QPA_PLATFORM", "offscreen")
-    failed = []
-    for folder, args in sorted(selected.items()):
+    started = time.monotonic()
+
+    def runOne(folder):
         # Arguments that name tests of other folders only select nothing here.
-        label = os.path.relpath(folder, invocation.dir)
-        print("tests: pytest %s" % " ".join(shared + [label]), flush=True)
-        rc = subprocess.run([sys.executable, "-m", "pytest", *shared, *args], cwd=invocation.dir,
-                            env=env).returncode
-        # Exit 5 is "no tests collected": options such as -k may leave a
-        # folder without tests.
-        if rc not in (0, 5):
-            failed.append("%s (exit %d)" % (label, rc))
-    if failed:
-        print("tests: FAILED: %s" % ", ".join(failed), flush=True)
-        return 1
-    return 0
+        args = selected[folder]
+        begin = time.monotonic()
+        proc = subprocess.run([sys.executable, "-m", "pytest", *shared, *args], cwd=invocation.dir, env=env,
+                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        return folder, proc, time.monotonic() - begin
+
+    def slowness(folder):
+        parts = folder.relative_to(TESTS).parts
+        return next((i for i, name in enumerate(SLOW_FIRST) if name in parts), len(SLOW_FIRST)), str(folder)
+
+    rows = []
+    with ThreadPoolExecutor(jobs()) as pool:
+        for future in as_completed([pool.submit(runOne, f) for f in sorted(selected, key=slowness)]):
+            folder, proc, seconds = future.result()
+            label = os.path.relpath(folder, invocation.dir)
+            print("tests: pytest %s" % " ".join(shared + [label]), flush=True)
+            sys.stdout.write(proc.stdout)
+            lines = proc.stdout.strip().splitlines()
+            outcome = lines[-1].strip("= ") if lines else "no output"
+            # Exit 5 is "no tests collected": options such as -k may leave a
+            # folder without tests.
+            rows.append((label, proc.returncode, outcome, seconds))
+    print("\ntests: %d folders, %d at a time, %.0f s in all" % (len(rows), jobs(), time.monotonic() - started))
+    width = max(len(label) for label, *_ in rows)
+    for label, rc, outcome, seconds in sorted(rows):
+        status = "ok" if rc in (0, 5) else "FAILED (exit %d)" % rc
+        print("  %-*s  %6.1f s  %s: %s" % (width, label, seconds, status, outcome))
+    failed = [label for label, rc, *_ in sorted(rows) if rc not in (0, 5)]
+    print("tests: %s" % ("FAILED: " + ", ".join(failed) if failed else "all passed"), flush=True)
+    return 1 if failed else 0
 
 
 def run_python(code, *options, args=(), paths=(), env=None, cwd=None, timeout=60, expect_crash=False):
