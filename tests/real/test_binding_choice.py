@@ -132,8 +132,9 @@ def test_application_binding_imported_first_is_used(api):
 def test_other_binding_is_refused_once_chosen(api, value, reason):
     # Imported after Melko, the other binding would give widgets that the
     # modules refuse with a bare "must be `QWidget`": its import says why.
-    installed(api)
     other = next(a for a in API_NAMES if a != api)
+    installed(api)
+    installed(other)
     result = run_python(
         f"""
         import Melko
