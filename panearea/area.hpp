@@ -38,6 +38,7 @@ inline Name n_widget{"widget"};
 inline Name n_sizes{"sizes"};
 inline Name n_setSizes{"setSizes"};
 inline Name n_orientation{"orientation"};
+inline Name n_handleWidth{"handleWidth"};
 inline Name n_setChildrenCollapsible{"setChildrenCollapsible"};
 inline Name n_installEventFilter{"installEventFilter"};
 inline Name n_objectName{"objectName"};
@@ -89,6 +90,20 @@ inline Name n_left{"left"};
 inline Name n_right{"right"};
 inline Name n_up{"up"};
 inline Name n_down{"down"};
+inline Name n_indexOf{"indexOf"};
+inline Name n_insertWidget{"insertWidget"};
+inline Name n_instance{"instance"};
+inline Name n_focusChanged{"focusChanged"};
+inline Name n_connect{"connect"};
+inline Name n_current{"_current"};
+inline Name n_shownOnce{"_shownOnce"};
+inline Name n_splitSizingAttr{"_splitSizing"};
+inline Name n_focusChangedSlot{"_focusChanged"};
+inline Name n_focusMoved{"_focusMoved"};
+inline Name n_currentPaneChanged{"currentPaneChanged"};
+inline Name n_showEvent{"showEvent"};
+inline Name n_split{"split"};
+inline Name n_distribute{"distribute"};
 
 inline Global QWidget{"QWidget"};
 inline Global QSplitter{"QSplitter"};
@@ -97,6 +112,7 @@ inline Global Qt{"Qt"};
 inline Global Signal{"Signal"};
 inline Global QtCore{"QtCore"};
 inline Global isValid{"isValid"};
+inline Global PaneAreaClass{"PaneArea"};
 
 // The largest size Qt gives a widget (QWIDGETSIZE_MAX).
 inline constexpr long long kMaxSize = 16777215;
@@ -157,6 +173,9 @@ bool isPaneOf(PyObject* self, PyObject* w);
 long long asSize(PyObject* value);
 Ref sizesOf(PyObject* splitter);
 void evenOut(PyObject* splitter);
+bool sameOrientation(PyObject* a, PyObject* b);
+Ref runTop(PyObject* splitter);
+void evenRun(PyObject* top);
 
 struct Rect {
     long long x, y, w, h;
@@ -165,6 +184,16 @@ struct Rect {
 Rect rectIn(PyObject* area, PyObject* w);  // in the area's coordinates
 
 enum class Direction { Left, Right, Up, Down };
+// "left", "right", "up" or "down"; ValueError for anything else.
+Direction parseDirection(PyObject* direction);
+inline bool alongRows(Direction d) { return d == Direction::Left || d == Direction::Right; }
+inline bool towardsStart(Direction d) { return d == Direction::Left || d == Direction::Up; }
+// Of the visible panes of `tree` wholly on that side of `pane` whose span
+// overlaps the pane's, the nearest; of equally near ones, the one that
+// overlaps most. None at the edge of the area.
+Ref beside(PyObject* self, PyObject* pane, Direction side, const Tree& tree);
+// The first (or last) pane under `node`, going down its first (last) children.
+Ref endPane(PyObject* node, bool last);
 
 // --- upkeep of the area (upkeep.cpp) -----------------------------------------------------------
 
@@ -219,6 +248,16 @@ bool isEmpty(PyObject* self);
 void refuseEmpty(PyObject* self);
 void becomeEmpty(PyObject* self);
 void scheduleCollapse(PyObject* self);
+
+// The current pane: the one that holds the focus, or last held it.
+// The pane of the area that holds `widget` (itself, or a widget inside it),
+// or NULL.
+Ref paneHolding(PyObject* self, PyObject* widget);
+// Before `target` is taken out: the pane that will take its space, when
+// `target` holds the focus or is the current pane; else NULL.
+Ref successor(PyObject* self, PyObject* target);
+// Gives `pane` the focus and makes it the current pane.
+void makeCurrent(PyObject* self, PyObject* pane);
 void settle(PyObject* self);
 
 // --- the saved layout (format.cpp; no Qt in it) ---------------------------------------------

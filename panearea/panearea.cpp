@@ -28,11 +28,11 @@ namespace {
 // same steps, and a test checks that the two agree.
 struct Body {
     enum : int { importMelko = 4, importPanetree = 5, classPaneArea = 10, paneAdded = 22, paneRemoved = 23,
-        layoutChanged = 24 };
+        layoutChanged = 24, currentPaneChanged = 25 };
 };
 struct Init {
     enum : int { def = 27, super = 29, maximized = 30, hidden = 31, keptSizes = 32, collapseTimer = 33,
-        knownPanes = 34 };
+        knownPanes = 34, current = 35 };
 };
 struct Panes {
     enum : int { def = 36, walk = 41 };
@@ -60,10 +60,10 @@ struct MaximizedPane {
     enum : int { def = 279, answer = 282 };
 };
 struct Take {
-    enum : int { def = 285, nested = 292, take = 295, announce = 297 };
+    enum : int { def = 285, nested = 292, successor = 293, take = 295, announce = 297 };
 };
 struct InsertSplitter {
-    enum : int { def = 300, nested = 305, insert = 308, announce = 310 };
+    enum : int { def = 300, edge = 302, nested = 305, insert = 308, distribute = 309, announce = 310 };
 };
 struct Refresh {
     enum : int { def = 313, refresh = 316, showRoot = 317, adopt = 318 };
@@ -78,11 +78,79 @@ struct TimerEvent {
 struct ChildEvent {
     enum : int { def = 354, childRemoved = 356, base = 358 };
 };
+struct MovePane {
+    enum : int { def = 361, direction = 368, walk = 369, unmaximize = 372, neighbour = 373, take = 379, place = 380,
+        announce = 382 };
+};
+struct SwapPanes {
+    enum : int { def = 385, check = 388, unmaximize = 391, places = 393, exchange = 399, sizes = 401, announce = 404 };
+};
+struct ResizePane {
+    enum : int { def = 407, direction = 411, check = 413, unmaximize = 416, handle = 419, move = 425, announce = 431 };
+};
+struct CurrentPane {
+    enum : int { def = 436, answer = 438 };
+};
+struct SetSplitSizing {
+    enum : int { def = 442, check = 446, set = 449 };
+};
+struct SplitSizing {
+    enum : int { def = 451, answer = 453 };
+};
+struct FocusMoved {
+    enum : int { def = 454, areas = 456 };
+};
+struct FocusChanged {
+    enum : int { def = 458, pane = 460, current = 461 };
+};
+struct ShowEvent {
+    enum : int { def = 465, first = 468, base = 475 };
+};
 
 using namespace area;
 
 
 Builtin super_{"super"};
+
+// The application's focusChanged reaches every area through one connection,
+// made once per application, to PaneArea._focusMoved: a connection per area
+// would stay with the application after the area is gone (PyQt6 keeps it).
+// The application is remembered by a weak reference, kept for the process.
+PyObject* watchedApp = nullptr;
+
+void watchFocus() {
+    Ref app = callMethod(getAttr(QtCore.get(), n_QCoreApplication), n_instance);
+    if (app.get() == Py_None) return;
+    if (watchedApp && PyWeakref_GetObject(watchedApp) == app.get()) return;
+    callMethod(getAttr(app, n_focusChanged), n_connect, getAttr(PaneAreaClass.get(), n_focusMoved));
+    Ref ref = check(PyWeakref_NewRef(app, nullptr));
+    Py_XDECREF(watchedApp);
+    watchedApp = ref.release();
+}
+
+// An empty area split at an edge: the widget becomes its root.
+Ref becomeRoot(PyObject* self, PyObject* widget) {
+    if (!isInstance(widget, QWidget.get())) raise(PyExc_TypeError, "Target and sibling must be `QWidget`");
+    if (widget == self || truth(callMethod(widget, n_isAncestorOf, self)))
+        raise(PyExc_ValueError, "Sibling must not be the target or contain it");
+    {
+        Quiet quiet(self);
+        setAttr(self, paneTree::root, widget);
+        callMethod(self, paneTree::refresh);
+    }
+    announce(self, adopt(self).panes, true);
+    return none();
+}
+
+// The split method that puts a widget on that side of its target.
+PyObject* splitTowards(Direction side) {
+    switch (side) {
+        case Direction::Left: return paneTree::splitLeft;
+        case Direction::Right: return paneTree::splitRight;
+        case Direction::Up: return paneTree::splitUp;
+        default: return paneTree::splitDown;
+    }
+}
 
 // The pane's key: key(pane), or its objectName() without a key function.
 Ref keyOf(PyObject* key, PyObject* pane) {
@@ -111,6 +179,11 @@ Ref init(Call& c, PyObject* const* a) {
     setAttr(self, n_watched, check(PyList_New(0)));
     c.at(Init::knownPanes);
     setAttr(self, n_knownPanes, toList(adopt(self).panes));
+    c.at(Init::current);
+    setAttr(self, n_current, Py_None);
+    setAttr(self, n_shownOnce, Py_False);
+    setAttr(self, n_splitSizingAttr, n_split);
+    watchFocus();
     return none();
 }
 
@@ -125,19 +198,7 @@ Ref panes(Call& c, PyObject* const* a) {
 Ref neighbour(Call& c, PyObject* const* a) {
     PyObject *self = a[0], *pane = a[1], *direction = a[2];  // `direction` is a str: "str" annotation
     c.at(Neighbour::direction);
-    Direction side;
-    if (sameText(direction, n_left))
-        side = Direction::Left;
-    else if (sameText(direction, n_right))
-        side = Direction::Right;
-    else if (sameText(direction, n_up))
-        side = Direction::Up;
-    else if (sameText(direction, n_down))
-        side = Direction::Down;
-    else {
-        PyErr_Format(PyExc_ValueError, "Direction must be 'left', 'right', 'up' or 'down', not %R", direction);
-        fail();
-    }
+    Direction side = parseDirection(direction);
     c.at(Neighbour::walk);
     settle(self);
     Tree tree = walkArea(self);
@@ -145,35 +206,8 @@ Ref neighbour(Call& c, PyObject* const* a) {
     c.at(Neighbour::hidden);
     // A hidden pane (another one is maximised) has no place on screen.
     if (!truth(callMethod(pane, n_isVisibleTo, self))) return none();
-    c.at(Neighbour::rect);
-    const Rect p = rectIn(self, pane);
-
-    // Of the visible panes wholly on that side whose span overlaps the
-    // pane's, the nearest; of equally near ones, the one that overlaps most.
-    // Panes that touch the pane's edge are the nearest: every splitter
-    // handle between two of them is one straight line.
     c.at(Neighbour::nearest);
-    Ref best = none();
-    long long bestGap = 0, bestOverlap = 0;
-    for (const Ref& other : tree.panes) {
-        if (other.get() == pane || !truth(callMethod(other, n_isVisibleTo, self))) continue;
-        const Rect o = rectIn(self, other);
-        long long gap, overlap;
-        if (side == Direction::Left || side == Direction::Right) {
-            gap = side == Direction::Left ? p.x - (o.x + o.w) : o.x - (p.x + p.w);
-            overlap = std::min(p.y + p.h, o.y + o.h) - std::max(p.y, o.y);
-        } else {
-            gap = side == Direction::Up ? p.y - (o.y + o.h) : o.y - (p.y + p.h);
-            overlap = std::min(p.x + p.w, o.x + o.w) - std::max(p.x, o.x);
-        }
-        if (gap < 0 || overlap <= 0) continue;
-        if (best.get() == Py_None || gap < bestGap || (gap == bestGap && overlap > bestOverlap)) {
-            best = Ref::borrow(other.get());
-            bestGap = gap;
-            bestOverlap = overlap;
-        }
-    }
-    return best;
+    return beside(self, pane, side, tree);
 }
 
 // --- saveState ---------------------------------------------------------------------------
@@ -478,22 +512,25 @@ Ref restoreState(Call& c, PyObject* const* a) {
 
 Ref equalize(Call& c, PyObject* const* a) {
     PyObject *self = a[0], *pane = a[1];
-    std::vector<Ref> splitters;
+    std::vector<Ref> runs;  // the outermost splitter of each run to even out
     c.at(Equalize::which);
     settle(self);
     if (pane == Py_None) {
-        splitters = walkArea(self).splitters;
+        for (Ref& s : walkArea(self).splitters) {
+            Ref parent = callMethod(s, n_parentWidget);
+            if (!isSplitter(parent) || !sameOrientation(parent, s)) runs.push_back(std::move(s));
+        }
     } else {
         c.at(Equalize::path);
         auto path = pathUp(self, pane);
         if (path.empty() && pane != getAttr(self, paneTree::root).get())
             raise(PyExc_ValueError, "Pane is not in this PaneArea");
-        for (auto it = path.rbegin(); it != path.rend(); ++it) splitters.push_back(std::move(it->first));
+        if (!path.empty()) runs.push_back(runTop(path.front().first));
     }
     c.at(Equalize::unmaximize);
     unmaximize(self);
     c.at(Equalize::evenOut);
-    for (const Ref& s : splitters) evenOut(s);
+    for (const Ref& s : runs) evenRun(s);
     c.at(Equalize::announce);
     if (!isQuiet(self)) emitSignal(self, n_layoutChanged);
     return none();
@@ -558,6 +595,8 @@ Ref take(Call& c, PyObject* const* a) {
     if (!outer) return callSuper(c, super_, self, paneTree::take, nullptr, target);
     settle(self);
     if (isEmpty(self)) return none();  // nothing to take out
+    c.at(Take::successor);
+    Ref next = successor(self, target);
     KeepFocus focus(self);
     if (getAttr(self, n_maximized).get() != Py_None && isBelowRoot(self, target)) unmaximize(self);
     {
@@ -567,6 +606,7 @@ Ref take(Call& c, PyObject* const* a) {
     }
     c.at(Take::announce);
     focus.restore();
+    if (next) makeCurrent(self, next);
     announce(self, adopt(self).panes, false);
     return none();
 }
@@ -574,10 +614,18 @@ Ref take(Call& c, PyObject* const* a) {
 Ref insertSplitter(Call& c, PyObject* const* a) {
     PyObject *self = a[0], *orientation = a[1], *target = a[2], *sibling = a[3], *before = a[4];
     const bool outer = !isQuiet(self);
+    // The area itself as the target is the whole area, split at one of its
+    // edges; an empty area takes the widget as its root.
+    c.at(InsertSplitter::edge);
+    if (outer) settle(self);
+    Ref root = getAttr(self, paneTree::root);
+    if (target == self) {
+        if (root.get() == Py_None) return becomeRoot(self, sibling);
+        target = root.get();
+    }
     c.at(InsertSplitter::nested);
     if (!outer)
         return callSuper(c, super_, self, paneTree::insertSplitter, beforeKw.get(), orientation, target, sibling, before);
-    settle(self);
     refuseEmpty(self);
     KeepFocus focus(self);
     if (getAttr(self, n_maximized).get() != Py_None && isInTree(self, target)) unmaximize(self);
@@ -585,6 +633,9 @@ Ref insertSplitter(Call& c, PyObject* const* a) {
         Quiet quiet(self);
         c.at(InsertSplitter::insert);
         callSuper(c, super_, self, paneTree::insertSplitter, beforeKw.get(), orientation, target, sibling, before);
+        c.at(InsertSplitter::distribute);
+        Ref parent = callMethod(sibling, n_parentWidget);
+        if (isSplitter(parent) && sameText(getAttr(self, n_splitSizingAttr), n_distribute)) evenRun(runTop(parent));
     }
     c.at(InsertSplitter::announce);
     focus.restore();
@@ -681,6 +732,188 @@ Ref childEvent(Call& c, PyObject* const* a) {
     return callSuper(c, super_, self, n_childEvent, nullptr, event);
 }
 
+// --- editing the layout ------------------------------------------------------------------
+
+Ref movePane(Call& c, PyObject* const* a) {
+    PyObject *self = a[0], *pane = a[1], *direction = a[2];
+    c.at(MovePane::direction);
+    Direction side = parseDirection(direction);
+    c.at(MovePane::walk);
+    settle(self);
+    Tree tree = walkArea(self);
+    if (!contains(tree.panes, pane)) raise(PyExc_ValueError, "Pane is not in this PaneArea");
+    c.at(MovePane::unmaximize);
+    unmaximize(self);
+    c.at(MovePane::neighbour);
+    Ref next = beside(self, pane, side, tree);
+    if (next.get() == Py_None && pane == getAttr(self, paneTree::root).get()) return none();  // alone
+    KeepFocus focus(self);
+    {
+        Quiet quiet(self);
+        // Out of its place, then beyond the neighbour on that side, in the
+        // neighbour's row or column; with no neighbour, along that edge of
+        // the whole area.
+        c.at(MovePane::take);
+        callMethod(self, paneTree::take, pane);
+        c.at(MovePane::place);
+        callMethod(self, splitTowards(side), next.get() == Py_None ? self : next.get(), pane);
+    }
+    c.at(MovePane::announce);
+    focus.restore();
+    announce(self, adopt(self).panes, true);
+    return none();
+}
+
+Ref swapPanes(Call& c, PyObject* const* a) {
+    PyObject *self = a[0], *first = a[1], *second = a[2];
+    c.at(SwapPanes::check);
+    settle(self);
+    if (!isPaneOf(self, first) || !isPaneOf(self, second)) raise(PyExc_ValueError, "Pane is not in this PaneArea");
+    if (first == second) return none();
+    c.at(SwapPanes::unmaximize);
+    unmaximize(self);
+    // Two panes of an area of more than one pane, each in a splitter.
+    c.at(SwapPanes::places);
+    Ref firstSplitter = callMethod(first, n_parentWidget), secondSplitter = callMethod(second, n_parentWidget);
+    Ref firstIndex = callMethod(firstSplitter, n_indexOf, first), secondIndex = callMethod(secondSplitter, n_indexOf, second);
+    Ref firstSizes = sizesOf(firstSplitter), secondSizes = sizesOf(secondSplitter);
+    KeepFocus focus(self);
+    {
+        Quiet quiet(self);
+        // Each to the other's position, also within one splitter (a move
+        // there puts the widget at exactly that position); the sizes stay
+        // with the places.
+        c.at(SwapPanes::exchange);
+        callMethod(firstSplitter, n_insertWidget, firstIndex, second);
+        callMethod(secondSplitter, n_insertWidget, secondIndex, first);
+        c.at(SwapPanes::sizes);
+        callMethod(firstSplitter, n_setSizes, firstSizes);
+        if (secondSplitter.get() != firstSplitter.get()) callMethod(secondSplitter, n_setSizes, secondSizes);
+    }
+    c.at(SwapPanes::announce);
+    focus.restore();
+    announce(self, adopt(self).panes, true);
+    return none();
+}
+
+Ref resizePane(Call& c, PyObject* const* a) {
+    PyObject *self = a[0], *pane = a[1], *direction = a[2], *pixels = a[3];  // `pixels` is an int: "int" annotation
+    c.at(ResizePane::direction);
+    Direction side = parseDirection(direction);
+    long long by = asSize(pixels);
+    c.at(ResizePane::check);
+    settle(self);
+    if (!isPaneOf(self, pane)) raise(PyExc_ValueError, "Pane is not in this PaneArea");
+    c.at(ResizePane::unmaximize);
+    unmaximize(self);
+    // The nearest splitter across that edge: along its axis, with a widget
+    // beyond the one that holds the pane. Its handle between the two moves.
+    c.at(ResizePane::handle);
+    Ref horizontal = getAttr(getAttr(Qt.get(), n_Orientation), n_Horizontal);
+    Ref node = Ref::borrow(pane);
+    // Splitters of the axis passed on the way: the part of each that holds
+    // the pane takes all of the change, as it does when the handle is dragged.
+    std::vector<std::pair<Ref, Py_ssize_t>> passed;
+    for (Ref parent = callMethod(node, n_parentWidget); isSplitter(parent); parent = callMethod(node, n_parentWidget)) {
+        bool rows = check(PyObject_RichCompareBool(callMethod(parent, n_orientation), horizontal, Py_EQ)) != 0;
+        Py_ssize_t i = asSize(callMethod(parent, n_indexOf, node));
+        Py_ssize_t j = towardsStart(side) ? i - 1 : i + 1;
+        if (rows == alongRows(side) && j >= 0 && j < childCount(parent)) {
+            c.at(ResizePane::move);
+            Ref sizes = sizesOf(parent);
+            long long mine = asSize(PyList_GET_ITEM(sizes.get(), i)), theirs = asSize(PyList_GET_ITEM(sizes.get(), j));
+            by = std::max(-(mine - 1), std::min(by, theirs - 1));  // neither goes below a pixel
+            check(PyList_SetItem(sizes, i, check(PyLong_FromLongLong(mine + by)).release()));
+            check(PyList_SetItem(sizes, j, check(PyLong_FromLongLong(theirs - by)).release()));
+            // The inner sizes as they were: the parent's new sizes resize
+            // the splitters inside at once, spreading the change.
+            std::vector<Ref> inner;
+            for (const auto& step : passed) inner.push_back(sizesOf(step.first));
+            callMethod(parent, n_setSizes, sizes);
+            for (size_t k = passed.size(); k-- > 0;) {
+                PyObject* list = inner[k].get();
+                long long part = asSize(PyList_GET_ITEM(list, passed[k].second));
+                check(PyList_SetItem(list, passed[k].second, check(PyLong_FromLongLong(std::max(1LL, part + by))).release()));
+                callMethod(passed[k].first, n_setSizes, list);
+            }
+            c.at(ResizePane::announce);
+            if (!isQuiet(self)) emitSignal(self, n_layoutChanged);
+            return none();
+        }
+        if (rows == alongRows(side)) passed.emplace_back(Ref::borrow(parent.get()), i);
+        node = std::move(parent);
+    }
+    return none();  // that edge is the area's
+}
+
+Ref currentPane(Call& c, PyObject* const* a) {
+    PyObject* self = a[0];
+    c.at(CurrentPane::answer);
+    settle(self);
+    Ref current = getAttr(self, n_current);
+    if (current.get() == Py_None || !truth(call(isValid.get(), current)) || !isPaneOf(self, current)) return none();
+    return current;
+}
+
+Ref setSplitSizing(Call& c, PyObject* const* a) {
+    PyObject *self = a[0], *policy = a[1];  // a str: "str" annotation
+    c.at(SetSplitSizing::check);
+    if (!sameText(policy, n_split) && !sameText(policy, n_distribute)) {
+        PyErr_Format(PyExc_ValueError, "Split sizing must be 'split' or 'distribute', not %R", policy);
+        fail();
+    }
+    c.at(SetSplitSizing::set);
+    setAttr(self, n_splitSizingAttr, sameText(policy, n_split) ? n_split : n_distribute);
+    return none();
+}
+
+Ref splitSizing(Call& c, PyObject* const* a) {
+    c.at(SplitSizing::answer);
+    return getAttr(a[0], n_splitSizingAttr);
+}
+
+// Connected to the application's focusChanged, once: every area that holds
+// the widget with the focus (areas may nest) hears of it.
+Ref focusMoved(Call& c, PyObject* const* a) {
+    PyObject *old = a[0], *now = a[1];
+    c.at(FocusMoved::areas);
+    for (Ref w = Ref::borrow(now); w.get() != Py_None; w = callMethod(w, n_parentWidget))
+        if (isInstance(w, PaneAreaClass.get())) callMethod(w, n_focusChangedSlot, old, now);
+    return none();
+}
+
+// The pane that the focus moves into becomes the current pane.
+Ref focusChanged(Call& c, PyObject* const* a) {
+    PyObject *self = a[0], *now = a[2];
+    c.at(FocusChanged::pane);
+    // Qt may still announce focus changes while the area is being destroyed.
+    if (now == Py_None || !truth(call(isValid.get(), self))) return none();
+    Ref pane = paneHolding(self, now);
+    c.at(FocusChanged::current);
+    if (pane && pane.get() != getAttr(self, n_current).get()) {
+        setAttr(self, n_current, pane);
+        emitSignal(self, n_currentPaneChanged, pane);
+    }
+    return none();
+}
+
+// The first time the area is shown, its first pane gets the focus, unless
+// a widget inside the area has it already.
+Ref showEvent(Call& c, PyObject* const* a) {
+    PyObject *self = a[0], *event = a[1];
+    c.at(ShowEvent::first);
+    if (!truth(getAttr(self, n_shownOnce))) {
+        setAttr(self, n_shownOnce, Py_True);
+        Ref root = getAttr(self, paneTree::root);
+        if (root.get() != Py_None && callMethod(self, n_focusWidget).get() == Py_None) {
+            Ref first = endPane(root, false);
+            if (first.get() != Py_None) makeCurrent(self, first);
+        }
+    }
+    c.at(ShowEvent::base);
+    return callSuper(c, super_, self, n_showEvent, nullptr, event);
+}
+
 // --- the class ---------------------------------------------------------------------------------
 
 Ref makePaneSignal() { return call(Signal.get(), QWidget.get()); }
@@ -731,7 +964,8 @@ MethodInfo restoreStateMethod{
 
 MethodInfo equalizeMethod{
     .name = "equalize",
-    .doc = "Even sizes in every splitter, or only in the splitters on the path from the root to `pane`.",
+    .doc = "Even shares along every row and column: the panes of a run of splitters of one orientation all\n"
+           "        get the same extent. With `pane`, only the run that holds it.",
     .line = Equalize::def, .params = {{"self"}, {"pane", kOptionalWidget, Default::None}}, .locals = {"splitters"},
     .body = equalize};
 
@@ -768,6 +1002,50 @@ MethodInfo timerEventMethod{
     .params = {{"self"}, {"event"}}, .locals = {"pending"}, .usesSuper = true,
     .body = timerEvent};
 
+MethodInfo movePaneMethod{
+    .name = "movePane",
+    .doc = "Moves `pane` towards `direction`: beyond its neighbour on that side, into the neighbour's row or\n"
+           "        column; with no neighbour there, along that edge of the whole area.",
+    .line = MovePane::def, .params = {{"self"}, {"pane", kWidgetAnnotation}, {"direction", "str"}},
+    .body = movePane};
+
+MethodInfo swapPanesMethod{
+    .name = "swapPanes",
+    .doc = "Exchanges the places of two panes; the sizes stay with the places.",
+    .line = SwapPanes::def, .params = {{"self"}, {"first", kWidgetAnnotation}, {"second", kWidgetAnnotation}},
+    .body = swapPanes};
+
+MethodInfo resizePaneMethod{
+    .name = "resizePane",
+    .doc = "Moves the edge of `pane` on that side by `pixels` (outwards when positive), as a drag of the\n"
+           "        splitter handle there would; nothing at an edge of the area.",
+    .line = ResizePane::def,
+    .params = {{"self"}, {"pane", kWidgetAnnotation}, {"direction", "str"}, {"pixels", "int"}},
+    .body = resizePane};
+
+MethodInfo currentPaneMethod{
+    .name = "currentPane", .doc = "The pane that holds the focus, or held it last; None before any did.",
+    .line = CurrentPane::def, .params = {{"self"}}, .returns = kOptionalWidget, .body = currentPane};
+
+MethodInfo setSplitSizingMethod{
+    .name = "setSplitSizing",
+    .doc = "\"split\" (a split halves its target, the default) or \"distribute\" (a split evens out the row or\n"
+           "        column it lands in).",
+    .line = SetSplitSizing::def, .params = {{"self"}, {"policy", "str"}}, .body = setSplitSizing};
+
+MethodInfo splitSizingMethod{
+    .name = "splitSizing", .doc = "\"split\" or \"distribute\".", .line = SplitSizing::def, .params = {{"self"}},
+    .returns = "str", .body = splitSizing};
+
+MethodInfo focusMovedMethod{
+    .name = "_focusMoved", .line = FocusMoved::def, .params = {{"old"}, {"now"}}, .body = focusMoved};
+
+MethodInfo focusChangedMethod{
+    .name = "_focusChanged", .line = FocusChanged::def, .params = {{"self"}, {"old"}, {"now"}}, .body = focusChanged};
+
+MethodInfo showEventMethod{
+    .name = "showEvent", .line = ShowEvent::def, .params = {{"self"}, {"event"}}, .usesSuper = true, .body = showEvent};
+
 MethodInfo childEventMethod{
     .name = "childEvent", .line = ChildEvent::def,
     .params = {{"self"}, {"event"}}, .usesSuper = true, .body = childEvent};
@@ -785,10 +1063,13 @@ ClassInfo paneAreaClass{
     .line = Body::classPaneArea,
     .attributes = {{"paneAdded", Body::paneAdded, makePaneSignal},
                    {"paneRemoved", Body::paneRemoved, makePaneSignal},
-                   {"layoutChanged", Body::layoutChanged, makeLayoutSignal}},
+                   {"layoutChanged", Body::layoutChanged, makeLayoutSignal},
+                   {"currentPaneChanged", Body::currentPaneChanged, makePaneSignal}},
     .methods = {&initMethod, &panesMethod, &neighbourMethod, &saveStateMethod, &restoreStateMethod, &equalizeMethod,
                 &setMaximizedMethod, &maximizedPaneMethod, &takeMethod, &insertSplitterMethod, &refreshMethod,
-                &eventFilterMethod, &timerEventMethod, &childEventMethod}};
+                &eventFilterMethod, &timerEventMethod, &childEventMethod, &movePaneMethod, &swapPanesMethod,
+                &resizePaneMethod, &currentPaneMethod, &setSplitSizingMethod, &splitSizingMethod,
+                &focusMovedMethod, &focusChangedMethod, &showEventMethod}};
 
 void body(Exec& e) {
     e.at(Body::importMelko);

@@ -2,6 +2,8 @@
 // splitters, sizes and geometry.
 #include "area.hpp"
 
+#include <algorithm>
+
 namespace area {
 
 bool isSplitter(PyObject* w) { return isInstance(w, QSplitter.get()); }
@@ -104,6 +106,140 @@ void evenOut(PyObject* splitter) {
         PyList_SET_ITEM(sizes.get(), i, check(PyLong_FromLongLong(share)).release());
     }
     callMethod(splitter, n_setSizes, sizes);
+}
+
+bool sameOrientation(PyObject* a, PyObject* b) {
+    return check(PyObject_RichCompareBool(callMethod(a, n_orientation), callMethod(b, n_orientation), Py_EQ)) != 0;
+}
+
+// The outermost splitter of the run that `splitter` belongs to: the run goes
+// up through parents of the same orientation.
+Ref runTop(PyObject* splitter) {
+    Ref top = Ref::borrow(splitter);
+    for (;;) {
+        Ref parent = callMethod(top, n_parentWidget);
+        if (parent.get() == Py_None || !isSplitter(parent) || !sameOrientation(parent, top)) return top;
+        top = std::move(parent);
+    }
+}
+
+// Even shares along a run: `top` and the splitters of its orientation nested
+// in it, one inside the other, whose other children (panes, and splitters
+// across) are the run's members. Three panes side by side, made by two
+// splits, come out as thirds instead of a half and two quarters. Each
+// splitter of the run is set once; a member's share is the run's extent, less
+// the handles inside the run, divided evenly, and a nested splitter gets its
+// members' shares plus its own handles.
+void evenRun(PyObject* top) {
+    struct Facts {
+        long long members = 0, handles = 0;  // handles: its own and those of the run inside it
+    };
+    std::vector<Ref> order;  // the run's splitters, outermost first
+    preorder(Ref::borrow(top), [&order, top](Ref& s, std::vector<Ref>& children) {
+        for (Py_ssize_t i = 0, n = childCount(s); i < n; ++i) {
+            Ref child = childAt(s, i);
+            if (isSplitter(child) && sameOrientation(child, top)) children.push_back(std::move(child));
+        }
+        order.push_back(std::move(s));
+    });
+    std::unordered_map<PyObject*, Facts> facts;
+    auto factsOf = [&facts](PyObject* w) { auto it = facts.find(w); return it == facts.end() ? Facts{1, 0} : it->second; };
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        Py_ssize_t n = childCount(*it);
+        Facts f;
+        f.handles = n > 1 ? (n - 1) * asSize(callMethod(*it, n_handleWidth)) : 0;
+        for (Py_ssize_t i = 0; i < n; ++i) {
+            Facts child = factsOf(childAt(*it, i).get());
+            f.members += child.members;
+            f.handles += child.handles;
+        }
+        facts[it->get()] = f;
+    }
+    // The extent each splitter divides: the outermost its own, the others
+    // what their parent gave them, less their own handles.
+    std::unordered_map<PyObject*, long long> extent;
+    long long total = 0;
+    Ref current = sizesOf(top);
+    for (Py_ssize_t i = 0; i < PyList_GET_SIZE(current.get()); ++i) total += asSize(PyList_GET_ITEM(current.get(), i));
+    extent[top] = total;
+    for (const Ref& s : order) {
+        Py_ssize_t n = childCount(s);
+        if (n == 0) continue;
+        std::vector<Facts> kids;
+        std::vector<Ref> widgets;
+        long long inner = 0, members = 0;
+        for (Py_ssize_t i = 0; i < n; ++i) {
+            widgets.push_back(childAt(s, i));
+            kids.push_back(factsOf(widgets.back().get()));
+            inner += kids.back().handles;
+            members += kids.back().members;
+        }
+        long long room = extent.count(s.get()) ? extent[s.get()] : 0;
+        Ref sizes = check(PyList_New(n));
+        double share = room > inner ? double(room - inner) / double(members) : 0;
+        double sum = 0;
+        long long given = 0;
+        for (Py_ssize_t i = 0; i < n; ++i) {
+            // Rounded as running totals, so that the sizes add up to the extent.
+            sum += share > 0 ? kids[i].members * share + kids[i].handles : kids[i].members;
+            long long upTo = static_cast<long long>(sum + 0.5);
+            long long size = upTo - given;
+            given = upTo;
+            PyList_SET_ITEM(sizes.get(), i, check(PyLong_FromLongLong(size)).release());
+            if (facts.count(widgets[i].get())) {
+                Py_ssize_t kn = childCount(widgets[i]);
+                long long kidOwn = kn > 1 ? (kn - 1) * asSize(callMethod(widgets[i], n_handleWidth)) : 0;
+                extent[widgets[i].get()] = share > 0 ? size - kidOwn : 0;
+            }
+        }
+        callMethod(s, n_setSizes, sizes);
+    }
+}
+
+Direction parseDirection(PyObject* direction) {
+    if (sameText(direction, n_left)) return Direction::Left;
+    if (sameText(direction, n_right)) return Direction::Right;
+    if (sameText(direction, n_up)) return Direction::Up;
+    if (sameText(direction, n_down)) return Direction::Down;
+    PyErr_Format(PyExc_ValueError, "Direction must be 'left', 'right', 'up' or 'down', not %R", direction);
+    fail();
+}
+
+Ref beside(PyObject* self, PyObject* pane, Direction side, const Tree& tree) {
+    const Rect p = rectIn(self, pane);
+    // Panes that touch the pane's edge are the nearest: every splitter
+    // handle between two of them is one straight line.
+    Ref best = none();
+    long long bestGap = 0, bestOverlap = 0;
+    for (const Ref& other : tree.panes) {
+        if (other.get() == pane || !truth(callMethod(other, n_isVisibleTo, self))) continue;
+        const Rect o = rectIn(self, other);
+        long long gap, overlap;
+        if (alongRows(side)) {
+            gap = side == Direction::Left ? p.x - (o.x + o.w) : o.x - (p.x + p.w);
+            overlap = std::min(p.y + p.h, o.y + o.h) - std::max(p.y, o.y);
+        } else {
+            gap = side == Direction::Up ? p.y - (o.y + o.h) : o.y - (p.y + p.h);
+            overlap = std::min(p.x + p.w, o.x + o.w) - std::max(p.x, o.x);
+        }
+        if (gap < 0 || overlap <= 0) continue;
+        if (best.get() == Py_None || gap < bestGap || (gap == bestGap && overlap > bestOverlap)) {
+            best = Ref::borrow(other.get());
+            bestGap = gap;
+            bestOverlap = overlap;
+        }
+    }
+    return best;
+}
+
+Ref endPane(PyObject* node, bool last) {
+    Ref w = Ref::borrow(node);
+    while (w.get() != Py_None && isSplitter(w)) {
+        Py_ssize_t n = childCount(w);
+        if (n == 0) return none();
+        w = childAt(w, last ? n - 1 : 0);
+    }
+    return w;
 }
 
 // The widget's rectangle in the area's coordinates.

@@ -235,4 +235,43 @@ void settle(PyObject* self) {
     collapseOrphans(self);
 }
 
+Ref paneHolding(PyObject* self, PyObject* widget) {
+    std::vector<Ref> chain;  // from the widget up to the area's child
+    Ref w = Ref::borrow(widget);
+    while (w.get() != Py_None && w.get() != self) {
+        Ref parent = callMethod(w, n_parentWidget);
+        chain.push_back(std::move(w));
+        w = std::move(parent);
+    }
+    if (w.get() != self || chain.empty() || chain.back().get() != getAttr(self, paneTree::root).get()) return Ref();
+    // Down from the root, the first widget that is not a splitter of the
+    // tree is the pane (a pane may hold splitters of its own).
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+        if (!isSplitter(*it)) return Ref::borrow(it->get());
+    return Ref();
+}
+
+Ref successor(PyObject* self, PyObject* target) {
+    Ref focus = callMethod(self, n_focusWidget);
+    bool holds = getAttr(self, n_current).get() == target ||
+                 (focus.get() != Py_None && (focus.get() == target || truth(callMethod(target, n_isAncestorOf, focus))));
+    if (!holds) return Ref();
+    Ref parent = callMethod(target, n_parentWidget);
+    if (!isSplitter(parent) || !isBelowRoot(self, target)) return Ref();
+    Py_ssize_t i = asSize(callMethod(parent, n_indexOf, target)), n = childCount(parent);
+    if (n < 2) return Ref();
+    // The widget before it takes its space, or the one after the first;
+    // of that, the pane next to the one taken.
+    Ref next = endPane(childAt(parent, i > 0 ? i - 1 : i + 1), i > 0);
+    return next.get() == Py_None ? Ref() : std::move(next);
+}
+
+void makeCurrent(PyObject* self, PyObject* pane) {
+    if (!truth(call(isValid.get(), pane)) || !isPaneOf(self, pane)) return;
+    callMethod(pane, n_setFocus);
+    if (getAttr(self, n_current).get() == pane) return;  // the focus change made it current
+    setAttr(self, n_current, pane);
+    emitSignal(self, n_currentPaneChanged, pane);
+}
+
 }  // namespace area

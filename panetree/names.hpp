@@ -13,6 +13,8 @@ inline frame::Name cleanupSplitters{"_cleanupSplitters"};
 inline frame::Name refresh{"_refresh"};
 inline frame::Name take{"take"};
 inline frame::Name splitRight{"splitRight"};
+inline frame::Name splitLeft{"splitLeft"};
 inline frame::Name splitDown{"splitDown"};
+inline frame::Name splitUp{"splitUp"};
 
 }  // namespace paneTree

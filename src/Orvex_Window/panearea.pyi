@@ -10,7 +10,7 @@ type checkers see PyQt6's when told ``MELKO_PYQT6`` is true (``mypy
 
 from typing import Any, Callable, ClassVar, Literal, TypeAlias
 
-from Melko import MELKO_PYQT6, QEvent, QtCore, QTimerEvent, QWidget, Signal
+from Melko import MELKO_PYQT6, QEvent, QtCore, QtGui, QTimerEvent, QWidget, Signal
 from Orvex_Window.panetree import PaneTree
 
 __test__: dict[str, object]
@@ -46,6 +46,8 @@ class PaneArea(PaneTree):
     C++ object was deleted before the area heard of it."""
     layoutChanged: ClassVar[Signal]
     """Emitted once after every operation that changed the layout."""
+    currentPaneChanged: ClassVar[Signal]
+    """Emitted with the pane that became the current pane."""
 
     def __init__(self, root: QWidget) -> None:
         """Build the area around its first pane ``root``.
@@ -90,8 +92,10 @@ class PaneArea(PaneTree):
         deleted) takes a state as any other.
         """
     def equalize(self, pane: QWidget | None = None) -> None:
-        """Even out the sizes in every splitter, or only in those on the path
-        from the root to ``pane``."""
+        """Even shares along every row and column: the panes of a run of
+        splitters of one orientation (three side by side, made by two
+        splits) all get the same extent. With ``pane``, only the run that
+        holds it."""
     def setMaximized(self, pane: QWidget | None) -> None:
         """Let ``pane`` fill the area, the other panes hidden with their sizes
         kept; None shows them again.
@@ -106,6 +110,31 @@ class PaneArea(PaneTree):
         As ``PaneTree.take``, then ``paneRemoved`` and ``layoutChanged``
         announce it.
         """
+    def movePane(self, pane: QWidget, direction: Direction) -> None:
+        """Move ``pane`` beyond its neighbour on that side, into the
+        neighbour's row or column; with no neighbour there, along that edge
+        of the whole area. One ``layoutChanged``.
+
+        The split methods take the area itself as the target, for a split
+        at one of its edges: ``area.splitDown(area, console)``.
+        """
+    def swapPanes(self, first: QWidget, second: QWidget) -> None:
+        """Exchange the places of two panes; the sizes stay with the places."""
+    def resizePane(self, pane: QWidget, direction: Direction, pixels: int) -> None:
+        """Move the edge of ``pane`` on that side by ``pixels`` (outwards when
+        positive), as a drag of the splitter handle there would; nothing at
+        an edge of the area."""
+    def currentPane(self) -> QWidget | None:
+        """The pane that holds the focus, or held it last (``currentPaneChanged``).
+
+        The first pane gets the focus when the area is first shown; after a
+        take or a close, the pane that takes the space gets it.
+        """
+    def setSplitSizing(self, policy: Literal["split", "distribute"]) -> None:
+        """``"split"``: a split halves its target (the default);
+        ``"distribute"``: a split evens out the row or column it lands in."""
+    def splitSizing(self) -> Literal["split", "distribute"]:
+        """The split-sizing policy."""
     # The event handlers Qt calls take the binding's own parameter types:
     # PyQt6 declares every object parameter of a virtual as optional.
     if not MELKO_PYQT6:
@@ -121,6 +150,8 @@ class PaneArea(PaneTree):
             """Notice a root that other code deleted or moved away: the area is
             then empty, announces the panes it lost, and restoreState() gives it
             a layout again."""
+        def showEvent(self, event: QtGui.QShowEvent) -> None:
+            """The first time: the first pane gets the focus."""
     else:
         def eventFilter(self, watched: QtCore.QObject | None, event: QEvent | None) -> bool:
             """Take out a pane that is about to be deleted, and close the hole
@@ -134,3 +165,5 @@ class PaneArea(PaneTree):
             """Notice a root that other code deleted or moved away: the area is
             then empty, announces the panes it lost, and restoreState() gives it
             a layout again."""
+        def showEvent(self, event: QtGui.QShowEvent | None) -> None:
+            """The first time: the first pane gets the focus."""

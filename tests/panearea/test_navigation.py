@@ -136,28 +136,42 @@ def is_even(sizes_):
     return max(sizes_) - min(sizes_) <= 1
 
 
-def test_equalize_every_splitter(grid):
+def test_equalize_gives_every_row_and_column_even_shares(grid):
     skewed(grid)
     width = sum(grid._root.sizes())
     grid.equalize()
     settle()
-    assert all(is_even(s) for s in sizes(grid._root))
+    panes = grid.panes()
+    assert is_even([p.width() for p in panes]) and is_even([p.height() for p in panes])
     assert sum(grid._root.sizes()) == width
 
 
-def test_equalize_along_the_path_to_a_pane(grid):
+def test_equalize_a_pane_evens_the_run_that_holds_it(grid):
     skewed(grid)
     target = grid.findChild(QWidget, "r2c1")
-    path = []
-    node = target
-    while node.parent() is not grid:
-        node = node.parent()
-        path.append(node)
-    untouched = {s: s.sizes() for s in splitters(grid._root) if s not in path}
+    column = [grid.findChild(QWidget, "r%dc1" % r) for r in range(3)]
+    run = {p.parent() for p in column}
+    untouched = {s: s.sizes() for s in splitters(grid._root) if s not in run}
     grid.equalize(target)
     settle()
-    assert all(is_even(s.sizes()) for s in path)
+    assert is_even([p.height() for p in column])
     assert {s: s.sizes() for s in untouched} == untouched
+
+
+@pytest.mark.parametrize("count", range(2, 7))
+@pytest.mark.parametrize("split", ["splitRight", "splitDown"])
+def test_a_row_made_by_splits_comes_out_even(make_area, count, split):
+    first = pane("p0")
+    area = make_area(first, size=(997, 701))
+    last = first
+    for i in range(1, count):
+        last_ = pane("p%d" % i)
+        getattr(area, split)(last if i % 2 else first, last_)  # nested both ways
+        last = last_
+    area.equalize()
+    settle()
+    extent = "width" if split == "splitRight" else "height"
+    assert is_even([getattr(p, extent)() for p in area.panes()]), [getattr(p, extent)() for p in area.panes()]
 
 
 def test_equalize_refuses_a_stranger(grid):

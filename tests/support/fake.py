@@ -773,6 +773,12 @@ class QEvent:
 
 class QCoreApplication:
     @staticmethod
+    def instance():
+        """Logged as ("instance", None); there is no application: None."""
+        answer = enter("instance", "QCoreApplication.instance", None, ())
+        return None if answer is GO else answer
+
+    @staticmethod
     def sendPostedEvents(receiver=None, event_type=0):
         """Logged as ("sendPostedEvents", receiver, event type); delivers nothing."""
         enter("sendPostedEvents", "QCoreApplication.sendPostedEvents", receiver, (event_type,))
