@@ -228,6 +228,77 @@ scenario("saveState-key-not-str", call("saveState", key=lambda w: 1), check=unch
             (("widget", "R", 1), [A("saveState", "sizes")])],
          raises=(TypeError, "A pane key must be a str, not int", [A("saveState", "key")]))
 
+# -- restoreState ----------------------------------------------------------------------------
+
+RS = lambda step: [A("restoreState", step)]  # noqa: E731
+GROWN = {"version": 1, "tree": {"orientation": "horizontal", "sizes": [40, 60], "children": [
+    {"pane": "A"}, {"pane": "N"}]}}
+
+
+def factory(ws):
+    def make(key):
+        ws.setdefault("asked", []).append(key)
+        return ws[key]
+    return make
+
+
+def restore(state, with_factory=True):
+    return lambda ws: ws["area"].restoreState(state, factory=factory(ws) if with_factory else None)
+
+
+def _check_grown(ws, res):
+    area = ws["area"]
+    assert res == [] and shape(area._root) == ("S1", ["A", "N"]) and ws["S1"].fk_sizes == [40, 60]
+    assert area._knownPanes == [ws["A"], ws["N"]] and ws["asked"] == ["N"]
+
+
+def _made_s1(ws):
+    ws["S1"] = fake.STATE.last_widget
+
+
+# One pane grows to two: the factory makes the second before anything
+# changes, the area splits, sizes as saved, then announces.
+I2 = lambda step: RS("split") + [P("splitRight", "insert"), A("_insertSplitter", "nested"),
+                                 P("_insertSplitter", step)]  # noqa: E731
+scenario("restoreState-grow", lambda ws: (restore(GROWN)(ws), _made_s1(ws))[0], plan="A", sizes=None,
+         check=_check_grown, rows=[
+             (("objectName", "A"), RS("area keys")),
+             (("isAncestorOf", "N", AREA), RS("factory answer")),
+             (("isAncestorOf", AREA, "N"), RS("factory answer")),
+             (("focusWidget", AREA), RS("tree now")),
+             (("parent", "N"), RS("free panes")),
+             (("isAncestorOf", "N", "A"), I2("refuse")), (("window", "A"), I2("refuse")),
+             (("parentWidget", AREA), I2("refuse")),
+             (("parentWidget", "N"), I2("sibling parent")),
+             (("QSplitter", "S1", H), I2("new splitter")),
+             (("isVisible", AREA), I2("extent")),
+             (("isAncestorOf", AREA, "A"), I2("root splitter")), (("setParent", "S1", AREA), I2("root splitter")),
+             (("addWidget", "S1", "A"), I2("root target first")), (("addWidget", "S1", "N"), I2("root sibling second")),
+             (("setSizes", "S1", [1, 1]), I2("root set sizes")),
+             *area_refresh(I2("root refresh"), 0, "S1"),
+             (("count", "S1"), RS("sizes")), (("setSizes", "S1", [40, 60]), RS("sizes")),
+             (("widget", "S1", 0), RS("sizes")), (("widget", "S1", 1), RS("sizes")),
+             *adopt(("S1", H, ["A", "N"]), RS("announce"), new=("S1", "N")),
+             *announce(RS("announce"), added="N"),
+         ])
+scenario("restoreState-refused", restore({"version": 1, "tree": {"pane": ""}}), check=unchanged(), rows=[],
+         raises=(ValueError, "tree.pane: expected a non-empty str, got ''", RS("validate")))
+scenario("restoreState-no-factory", restore(GROWN, with_factory=False), plan="A", sizes=None,
+         check=lambda ws, res: ws["area"]._root is ws["A"] and ws["N"].fk_parent is None,
+         rows=[(("objectName", "A"), RS("area keys"))],
+         raises=(ValueError, "No pane of the area has the key 'N', and no factory was given", RS("no factory")))
+
+
+def _check_factory_refused(ws, res):
+    assert ws["area"]._root is ws["A"] and ws["area"]._knownPanes == [ws["A"]]
+
+
+scenario("restoreState-factory-answers-area-pane", restore({**GROWN, "tree": {**GROWN["tree"], "children": [
+    {"pane": "N"}, {"pane": "A"}]}}), plan="A", sizes=None, prepare=lambda ws: ws.update(N=ws["A"]),
+    check=_check_factory_refused, rows=[
+        (("objectName", "A"), RS("area keys")), (("isAncestorOf", "A", AREA), RS("factory answer")),
+    ], raises=(ValueError, "factory('N') answered a pane that the state already places", RS("factory answer")))
+
 # -- equalize and the maximised pane ---------------------------------------------------------
 
 E = lambda step: [A("equalize", step)]  # noqa: E731
