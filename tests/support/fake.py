@@ -823,7 +823,6 @@ class QEvent(_Named):
         ChildRemoved = 71
         DeferredDelete = 52
         MetaCall = 43
-        Timer = 1
 
     def __init__(self, kind):
         self.fk_name = STATE.new_name("QEvent")
