@@ -8,6 +8,7 @@ import pytest
 from support import fake
 
 fake.install()
+pytest.register_assert_rewrite("areatools")
 
 import Orvex_Window.panearea  # noqa: E402,F401
 

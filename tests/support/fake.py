@@ -66,6 +66,18 @@ kills the process) raises ``NoneToSplitter``, and a move that would put a
 widget under itself (Qt then loops forever) raises ``ParentCycle``; both are
 counted in ``STATE.none_to_splitter`` and ``STATE.parent_cycles``.
 
+Geometry: a widget sits at ``(fk_x, fk_y)`` in its parent (0, 0 unless a
+test moves it) and is ``fk_width`` x ``fk_height``; ``rect()`` answers a
+``QRect`` and ``mapTo(ancestor, point)`` adds the positions on the way up,
+both values that compare and print by value (``QRect(0, 0, 300, 600)``),
+and whose ``topLeft``/``x``/``y``/``width``/``height`` are logged too.
+``isVisibleTo(ancestor)`` is false when the widget or one of its parents
+below ``ancestor`` was hidden. Focus: ``focusWidget()`` answers
+``fk_focus`` (None) and ``hasFocus()`` ``fk_has_focus`` (False);
+``setFocus()`` sets the latter. ``QEvent(type)`` is an event whose
+``type()`` is logged; the base ``eventFilter`` answers False and
+``childEvent`` does nothing.
+
 ``sizes()`` answers a new copy of a list that tests set freely
 (``splitter.fk_sizes = [300, 601]``; zeros, one per child, while unset);
 it is not tied to the number of children. Attributes and methods that are
@@ -365,6 +377,10 @@ class QWidget(_Named, metaclass=_QtMeta):
         self.fk_visible = False  # isVisible(); tests set it with fk_width / fk_height
         self.fk_width = 0
         self.fk_height = 0
+        self.fk_x = 0  # position in the parent
+        self.fk_y = 0
+        self.fk_focus = None  # what focusWidget() answers
+        self.fk_has_focus = False
         STATE.last_widget = self
         return self
 
@@ -464,11 +480,46 @@ class QWidget(_Named, metaclass=_QtMeta):
 
     @binding()
     def focusWidget(self):
-        return None  # nothing has the focus
+        return self.fk_focus  # None: nothing has the focus
 
     @binding()
     def hasFocus(self):
+        return self.fk_has_focus
+
+    @binding()
+    def setFocus(self):
+        self.fk_has_focus = True
+        return None
+
+    @binding()
+    def isVisibleTo(self, ancestor):
+        need_widget(ancestor, "isVisibleTo")
+        w = self  # as Qt: hidden on the way up to the ancestor, or to a window
+        while not w.fk_hidden and not w.fk_is_window() and w.fk_parent is not ancestor:
+            w = w.fk_parent
+        return not w.fk_hidden
+
+    @binding()
+    def rect(self):
+        return QRect(0, 0, self.fk_width, self.fk_height)
+
+    @binding()
+    def mapTo(self, ancestor, point):
+        need_widget(ancestor, "mapTo")
+        if not isinstance(point, QPoint):
+            raise TypeError("mapTo: expected a QPoint")
+        x, y, w = point.fk_x, point.fk_y, self
+        while w is not None and w is not ancestor:
+            x, y, w = x + w.fk_x, y + w.fk_y, w.fk_parent
+        return QPoint(x, y)
+
+    @binding()
+    def eventFilter(self, watched, event):
         return False
+
+    @binding()
+    def childEvent(self, event):
+        return None
 
     @binding()
     def width(self):
@@ -764,11 +815,76 @@ class QTimerEvent(_Named):
         return self.fk_tid
 
 
-class QEvent:
+class QEvent(_Named):
+    """``QEvent(QEvent.Type.ChildRemoved)``: an event of that type, named
+    ``QEvent1``...; its ``type()`` is logged."""
+
     class Type(enum.Enum):
         ChildRemoved = 71
         DeferredDelete = 52
         MetaCall = 43
+
+    def __init__(self, kind):
+        self.fk_name = STATE.new_name("QEvent")
+        self.fk_type = kind
+
+    def __repr__(self):
+        return "<QEvent %s>" % self.fk_name
+
+    @binding()
+    def type(self):
+        return self.fk_type
+
+
+class _Value:
+    """A value type of the binding: equal and printed by its fields."""
+
+    fk_fields = ()
+
+    def __eq__(self, other):
+        return type(other) is type(self) and other.fk_values() == self.fk_values()
+
+    __hash__ = None
+
+    def fk_values(self):
+        return tuple(getattr(self, "fk_" + f) for f in self.fk_fields)
+
+    def __repr__(self):
+        return "%s(%s)" % (type(self).__name__, ", ".join(repr(v) for v in self.fk_values()))
+
+
+class QPoint(_Value):
+    fk_fields = ("x", "y")
+
+    def __init__(self, x=0, y=0):
+        self.fk_x, self.fk_y = x, y
+
+    @binding()
+    def x(self):
+        return self.fk_x
+
+    @binding()
+    def y(self):
+        return self.fk_y
+
+
+class QRect(_Value):
+    fk_fields = ("x", "y", "width", "height")
+
+    def __init__(self, x=0, y=0, width=0, height=0):
+        self.fk_x, self.fk_y, self.fk_width, self.fk_height = x, y, width, height
+
+    @binding()
+    def topLeft(self):
+        return QPoint(self.fk_x, self.fk_y)
+
+    @binding()
+    def width(self):
+        return self.fk_width
+
+    @binding()
+    def height(self):
+        return self.fk_height
 
 
 class QCoreApplication:

@@ -11,6 +11,7 @@ from support import robustlib as R
 
 KW_NAMES = ["self", "root", "target", "sibling", "node", "orientation", "before", "text", "icon",
             "tooltip", "triggered", "id", "ms", "event", "parent", "Target", "", "x" * 300,
+            "pane", "direction", "key", "state", "factory", "watched",
             "\ud800", R.StrSub("target"), R.StrSub("text"), R.StrSub("self"), R.StrSubEvil("id"),
             1, None, b"target", ("target",)]
 
@@ -41,9 +42,10 @@ def calls(draw, methods, tuple_path=True, reinit=True):
 def classes():
     """The classes of the compiled modules by name (imported when asked: the
     binding must be in place first)."""
-    from Orvex_Window import infoline, panetree
+    from Orvex_Window import infoline, panearea, panetree
     return {"PaneTree": panetree.PaneTree, "InfolineItem": infoline.InfolineItem,
-            "TimeInfolineItem": infoline.TimeInfolineItem, "MemoryStatus": infoline.MemoryStatus}
+            "TimeInfolineItem": infoline.TimeInfolineItem, "MemoryStatus": infoline.MemoryStatus,
+            "PaneArea": panearea.PaneArea}
 
 
 def valid_arguments(tree, leaf, orientation, event):
@@ -51,6 +53,15 @@ def valid_arguments(tree, leaf, orientation, event):
     return {"root": leaf("r"), "target": tree._root, "sibling": leaf("s"), "node": tree._root,
             "orientation": orientation, "before": True, "text": "t", "icon": None, "tooltip": "",
             "triggered": None, "id": "i", "ms": 10, "event": event}
+
+
+def area_valid_arguments(area, leaf, orientation, event):
+    """A valid value for every parameter of PaneArea's methods, around
+    ``area`` (its state is the area's own layout)."""
+    pane = area.panes()[-1]
+    return {"root": leaf("r"), "pane": pane, "direction": "left", "key": None, "state": area.saveState(),
+            "factory": None, "target": pane, "sibling": leaf("s"), "orientation": orientation, "before": False,
+            "watched": pane, "event": event}
 
 
 def call_with(classes, instance, m, valid, j, value, by_keyword):

@@ -24,7 +24,7 @@ if getattr(sys.modules.get("Melko"), "QWidget", None) is not fake.QWidget:
     fake.install(record=False, attribute_reads=True)
 
 from support import robustlib as R  # noqa: E402
-from Orvex_Window import infoline, panetree  # noqa: E402
+from Orvex_Window import infoline, panearea, panetree  # noqa: E402
 
 PaneTree = panetree.PaneTree
 CASES = []
@@ -421,6 +421,154 @@ def _():
         infoline.psutil = saved
 
 
+# -- PaneArea -------------------------------------------------------------------------------
+
+PaneArea = panearea.PaneArea
+TYPE = fake.QEvent.Type
+
+
+def area3():
+    """[A | [B / C]], every pane named (saveState's keys)."""
+    a, b, c = fake.leaf("A"), fake.leaf("B"), fake.leaf("C")
+    area = PaneArea(a)
+    area.splitRight(a, b)
+    area.splitDown(b, c)
+    return area, a, b, c
+
+
+@case("PaneArea(root) and its splits", "PaneArea.__init__")
+def _():
+    area3()
+
+
+@case("PaneArea(None): not a widget", "PaneArea.__init__")
+def _():
+    expect(TypeError, PaneArea, None)
+
+
+@case("panes", "panes")
+def _():
+    area3()[0].panes()
+
+
+@case("neighbour, placed panes", "neighbour")
+def _():
+    area, a, b, c = area3()
+    a.fk_width = b.fk_width = c.fk_width = 300
+    a.fk_height, b.fk_height, c.fk_height = 600, 298, 298
+    b.fk_parent.fk_x, c.fk_y = 304, 302
+    area.neighbour(c, "left")
+
+
+@case("neighbour: bad direction, not a pane", "neighbour")
+def _():
+    area, a, b, c = area3()
+    expect(ValueError, area.neighbour, a, "forward")
+    expect(ValueError, area.neighbour, area._root, "up")
+    expect(TypeError, area.neighbour, a, R.StrSub("up"))
+
+
+@case("saveState, and with a key", "saveState")
+def _():
+    area = area3()[0]
+    area.saveState()
+    area.saveState(key=lambda w: w.fk_name + "!")
+
+
+@case("saveState: same keys, key not a str", "saveState")
+def _():
+    area, a, b, c = area3()
+    c.fk_name = "B"
+    expect(ValueError, area.saveState)
+    expect(TypeError, area.saveState, key=lambda w: 1)
+
+
+def _swapped():
+    return {"version": 1, "tree": {"orientation": "vertical", "sizes": [5, 7], "children": [
+        {"pane": "C"}, {"orientation": "horizontal", "sizes": [3, 4], "children": [{"pane": "N"}, {"pane": "A"}]}]}}
+
+
+@case("restoreState rebuilt, with a factory", "restoreState")
+def _():
+    area3()[0].restoreState(_swapped(), factory=lambda key: fake.leaf(key))
+
+
+@case("restoreState refused", "restoreState")
+def _():
+    area = area3()[0]
+    expect(ValueError, area.restoreState, {"version": 2})
+    expect(ValueError, area.restoreState, _swapped())
+    expect(TypeError, area.restoreState, _swapped(), factory=lambda key: 5)
+    expect(R.Boom, area.restoreState, _swapped(), factory=R._raise)
+
+
+@case("equalize, all and one path", "equalize")
+def _():
+    area, a, b, c = area3()
+    area.equalize()
+    area.equalize(c)
+    expect(ValueError, area.equalize, fake.leaf())
+
+
+@case("setMaximized, another, None", "setMaximized")
+def _():
+    area, a, b, c = area3()
+    area.setMaximized(c)
+    area.maximizedPane()
+    area.saveState()
+    area.setMaximized(a)
+    area.setMaximized(None)
+    expect(ValueError, area.setMaximized, area._root)
+
+
+@case("take, and take while maximised", "PaneArea.take")
+def _():
+    area, a, b, c = area3()
+    area.take(b)
+    area.setMaximized(c)
+    area.take(a)
+    area.take(fake.leaf())
+
+
+@case("_insertSplitter refused", "PaneArea._insertSplitter")
+def _():
+    area, a, b, c = area3()
+    expect(ValueError, area.splitDown, fake.leaf(), fake.leaf())
+    expect(ValueError, area.splitUp, a, a)
+
+
+@case("eventFilter: deferred delete of a pane, of the root", "eventFilter")
+def _():
+    area, a, b, c = area3()
+    area.eventFilter(b, fake.QEvent(TYPE.DeferredDelete))
+    area.eventFilter(area._root, fake.QEvent(TYPE.DeferredDelete))
+    expect(RuntimeError, area.saveState)
+
+
+@case("eventFilter, timerEvent: a pane gone, the collapse", "timerEvent")
+def _():
+    area, a, b, c = area3()
+    b.setParent(None)
+    area.eventFilter(c.fk_parent, fake.QEvent(TYPE.ChildRemoved))
+    area.timerEvent(fake.QTimerEvent(area._collapseTimer))
+    area.timerEvent(fake.QTimerEvent(99))
+
+
+@case("childEvent, and the collapse at the next operation", "childEvent")
+def _():
+    area, a, b, c = area3()
+    area.childEvent(fake.QEvent(TYPE.ChildRemoved))
+    area.childEvent(fake.QEvent(TYPE.MetaCall))
+    area.panes()
+
+
+@case("PaneArea: binding raises in the middle of a take", "PaneArea.take")
+def _():
+    area, a, b, c = area3()
+    fake.fail("setParent", exc=Injected)
+    expect(Injected, area.take, b)
+
+
 # -- method objects ---------------------------------------------------------------------------
 
 @case("attributes of a method object", "function")
@@ -459,7 +607,7 @@ def watched():
     """Objects whose reference counts a leak of a borrowed reference would
     raise: singletons, small ints, the classes and their method objects."""
     objs = [None, True, False, 0, 1, 2, "", (), fake.H, fake.V, fake.QWidget, fake.QSplitter, fake.QHBox]
-    for cls in (PaneTree, infoline.InfolineItem, infoline.TimeInfolineItem, infoline.MemoryStatus):
+    for cls in (PaneTree, PaneArea, infoline.InfolineItem, infoline.TimeInfolineItem, infoline.MemoryStatus):
         objs.append(cls)
         objs.extend(v for v in cls.__dict__.values() if type(v).__name__ == "compiled_function")
     return objs

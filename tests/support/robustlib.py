@@ -93,7 +93,7 @@ class Method:
     come from support/source.py."""
 
     def __init__(self, module, cls, name, params, ndefaults, conversions, defaults=()):
-        self.module = module          # "panetree" / "infoline"
+        self.module = module          # "panetree" / "infoline" / "panearea"
         self.cls = cls                # class name
         self.name = name
         self.params = tuple(params)   # self first
@@ -142,12 +142,33 @@ INFOLINE_METHODS = [
 # Intervals that Qt's timers cannot take are refused with the binding errors.
 INT_RANGES = {("TimeInfolineItem", "setInterval", "ms"): (0, 2**31 - 1)}
 
+_PANE = ("self", "pane")
+PANEAREA_METHODS = [
+    Method("panearea", "PaneArea", "__init__", ("self", "root"), 0, {}),
+    Method("panearea", "PaneArea", "panes", ("self",), 0, {}),
+    Method("panearea", "PaneArea", "neighbour", ("self", "pane", "direction"), 0, {"direction": "str"}),
+    Method("panearea", "PaneArea", "saveState", ("self", "key"), 1, {}, (None,)),
+    Method("panearea", "PaneArea", "restoreState", ("self", "state", "factory", "key"), 2, {}, (None, None)),
+    Method("panearea", "PaneArea", "equalize", _PANE, 1, {}, (None,)),
+    Method("panearea", "PaneArea", "setMaximized", _PANE, 0, {}),
+    Method("panearea", "PaneArea", "maximizedPane", ("self",), 0, {}),
+    Method("panearea", "PaneArea", "take", ("self", "target"), 0, {}),
+    Method("panearea", "PaneArea", "_insertSplitter", ("self", "orientation", "target", "sibling", "before"), 0,
+           {"before": "bool"}),
+    Method("panearea", "PaneArea", "_refresh", ("self",), 0, {}),
+    Method("panearea", "PaneArea", "eventFilter", ("self", "watched", "event"), 0, {}),
+    Method("panearea", "PaneArea", "timerEvent", ("self", "event"), 0, {}),
+    Method("panearea", "PaneArea", "childEvent", ("self", "event"), 0, {}),
+]
+
 ALL_METHODS = PANETREE_METHODS + INFOLINE_METHODS
-BY_ENTRY = {m.entry: m for m in ALL_METHODS}
+# PaneArea's methods are fuzzed by suites of their own (tests/robust/fake/
+# test_area_*.py); its entries are known to every check.
+BY_ENTRY = {m.entry: m for m in ALL_METHODS + PANEAREA_METHODS}
 
 
 def method(cls, name):
-    for m in ALL_METHODS:
+    for m in ALL_METHODS + PANEAREA_METHODS:
         if m.cls == cls and m.name == name:
             return m
     raise KeyError((cls, name))
