@@ -191,7 +191,7 @@ inline bool towardsStart(Direction d) { return d == Direction::Left || d == Dire
 // Of the visible panes of `tree` wholly on that side of `pane` whose span
 // overlaps the pane's, the nearest; of equally near ones, the one that
 // overlaps most. None at the edge of the area.
-Ref beside(PyObject* self, PyObject* pane, Direction side, const Tree& tree);
+Ref beside(PyObject* self, PyObject* pane, const Rect& p, Direction side, const Tree& tree);
 // The first (or last) pane under `node`, going down its first (last) children.
 Ref endPane(PyObject* node, bool last);
 

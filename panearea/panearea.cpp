@@ -206,8 +206,10 @@ Ref neighbour(Call& c, PyObject* const* a) {
     c.at(Neighbour::hidden);
     // A hidden pane (another one is maximised) has no place on screen.
     if (!truth(callMethod(pane, n_isVisibleTo, self))) return none();
+    c.at(Neighbour::rect);
+    const Rect p = rectIn(self, pane);
     c.at(Neighbour::nearest);
-    return beside(self, pane, side, tree);
+    return beside(self, pane, p, side, tree);
 }
 
 // --- saveState ---------------------------------------------------------------------------
@@ -595,10 +597,10 @@ Ref take(Call& c, PyObject* const* a) {
     if (!outer) return callSuper(c, super_, self, paneTree::take, nullptr, target);
     settle(self);
     if (isEmpty(self)) return none();  // nothing to take out
-    c.at(Take::successor);
-    Ref next = successor(self, target);
     KeepFocus focus(self);
     if (getAttr(self, n_maximized).get() != Py_None && isBelowRoot(self, target)) unmaximize(self);
+    c.at(Take::successor);
+    Ref next = successor(self, target);
     {
         Quiet quiet(self);
         c.at(Take::take);
@@ -745,7 +747,7 @@ Ref movePane(Call& c, PyObject* const* a) {
     c.at(MovePane::unmaximize);
     unmaximize(self);
     c.at(MovePane::neighbour);
-    Ref next = beside(self, pane, side, tree);
+    Ref next = beside(self, pane, rectIn(self, pane), side, tree);
     if (next.get() == Py_None && pane == getAttr(self, paneTree::root).get()) return none();  // alone
     KeepFocus focus(self);
     {

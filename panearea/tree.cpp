@@ -3,6 +3,7 @@
 #include "area.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 namespace area {
 
@@ -109,7 +110,9 @@ void evenOut(PyObject* splitter) {
 }
 
 bool sameOrientation(PyObject* a, PyObject* b) {
-    return check(PyObject_RichCompareBool(callMethod(a, n_orientation), callMethod(b, n_orientation), Py_EQ)) != 0;
+    Ref first = callMethod(a, n_orientation);  // asked in this order
+    Ref second = callMethod(b, n_orientation);
+    return check(PyObject_RichCompareBool(first, second, Py_EQ)) != 0;
 }
 
 // The outermost splitter of the run that `splitter` belongs to: the run goes
@@ -180,9 +183,11 @@ void evenRun(PyObject* top) {
         double sum = 0;
         long long given = 0;
         for (Py_ssize_t i = 0; i < n; ++i) {
-            // Rounded as running totals, so that the sizes add up to the extent.
+            // Running totals, rounded down, so that the sizes add up to the
+            // extent and the odd pixels go to the last panes (as a split
+            // gives its odd pixel to the second pane).
             sum += share > 0 ? kids[i].members * share + kids[i].handles : kids[i].members;
-            long long upTo = static_cast<long long>(sum + 0.5);
+            long long upTo = static_cast<long long>(std::floor(sum + 1e-6));
             long long size = upTo - given;
             given = upTo;
             PyList_SET_ITEM(sizes.get(), i, check(PyLong_FromLongLong(size)).release());
@@ -205,8 +210,7 @@ Direction parseDirection(PyObject* direction) {
     fail();
 }
 
-Ref beside(PyObject* self, PyObject* pane, Direction side, const Tree& tree) {
-    const Rect p = rectIn(self, pane);
+Ref beside(PyObject* self, PyObject* pane, const Rect& p, Direction side, const Tree& tree) {
     // Panes that touch the pane's edge are the nearest: every splitter
     // handle between two of them is one straight line.
     Ref best = none();

@@ -97,7 +97,9 @@ scenario("init", _init, own_area=True, check=_check_init, rows=[
     (("QWidget.__init__", AREA), [I("super"), P("__init__", "super")]),
     (("QHBox", "L1", "R"), [I("super"), P("__init__", "layout")]),
     (("setLayout", AREA, "L1"), [I("super"), P("__init__", "layout")]),
-] + adopt(SMALL, [I("known panes")], new="RTABC"))
+] + adopt(SMALL, [I("known panes")], new="RTABC") + [
+    (("instance", None), [I("current")]),  # no application: no focus to follow
+])
 
 # -- panes -------------------------------------------------------------------------------
 
@@ -304,8 +306,32 @@ scenario("restoreState-factory-answers-area-pane", restore({**GROWN, "tree": {**
 E = lambda step: [A("equalize", step)]  # noqa: E731
 
 
-def even(s, n, sizes, pre):
-    return [(("count", s), pre), (("sizes", s), pre), (("setSizes", s, sizes), pre)]
+def run_rows(s, children, sizes, pre, across=()):
+    """Even shares along the run of splitter ``s`` (no splitter of its
+    orientation inside it): its children met (``across``: splitters of the
+    other orientation, which start runs of their own), their shares
+    counted, then the sizes set once."""
+    rows = [(("count", s), pre)]
+    for i, c in enumerate(children):
+        rows.append((("widget", s, i), pre))
+        if c in across:
+            rows += [(("orientation", c), pre), (("orientation", s), pre)]
+    rows += [(("count", s), pre), (("handleWidth", s), pre)]
+    rows += [(("widget", s, i), pre) for i in range(len(children))]
+    rows += [(("sizes", s), pre), (("count", s), pre)]
+    rows += [(("widget", s, i), pre) for i in range(len(children))]
+    return rows + [(("setSizes", s, sizes), pre)]
+
+
+def runs_rows(pre):
+    """The outermost splitter of each run of SMALL: R under the area, T
+    across R."""
+    return [(("parentWidget", "R"), pre), (("parentWidget", "T"), pre), (("orientation", "R"), pre),
+            (("orientation", "T"), pre)]
+
+
+def even_small(pre):
+    return run_rows("R", "AT", [450, 451], pre, across="T") + run_rows("T", "BC", [298, 299], pre)
 
 
 def _check_even(r, t):
@@ -315,8 +341,7 @@ def _check_even(r, t):
 
 
 scenario("equalize-all", call("equalize"), check=_check_even([450, 451], [298, 299]), rows=[
-    *walk(SMALL, E("which")), *even("R", 2, [450, 451], E("even out")), *even("T", 2, [298, 299], E("even out")),
-    *announce(E("announce")),
+    *walk(SMALL, E("which")), *runs_rows(E("which")), *even_small(E("even out")), *announce(E("announce")),
 ])
 
 
@@ -324,12 +349,15 @@ def uneven(ws):
     ws["T"].fk_sizes = [100, 497]
 
 
-scenario("equalize-path", call("equalize", "B"), prepare=uneven, check=_check_even([450, 451], [298, 299]), rows=[
-    *path_up(SMALL, "B", E("path")), *even("R", 2, [450, 451], E("even out")),
-    *even("T", 2, [298, 299], E("even out")), *announce(E("announce")),
+# The run that holds B is T alone: R keeps its sizes.
+scenario("equalize-path", call("equalize", "B"), prepare=uneven, check=_check_even([300, 601], [298, 299]), rows=[
+    *path_up(SMALL, "B", E("path")),
+    (("parentWidget", "T"), E("path")), (("orientation", "R"), E("path")), (("orientation", "T"), E("path")),
+    *run_rows("T", "BC", [298, 299], E("even out")), *announce(E("announce")),
 ])
 scenario("equalize-path-root-pane", call("equalize", "A"), check=_check_even([450, 451], [298, 299]), rows=[
-    *path_up(SMALL, "A", E("path")), *even("R", 2, [450, 451], E("even out")), *announce(E("announce")),
+    *path_up(SMALL, "A", E("path")), (("parentWidget", "R"), E("path")),
+    *run_rows("R", "AT", [450, 451], E("even out"), across="T"), *announce(E("announce")),
 ])
 scenario("equalize-not-in-area", call("equalize", "X"), check=unchanged(), rows=path_up(SMALL, "X", E("path")),
          raises=(ValueError, "Pane is not in this PaneArea", E("path")))
@@ -344,9 +372,8 @@ def unmaximize_rows(pre, hidden=("A", "B"), kept=(("R", [300, 601]), ("T", [298,
 
 # Equalizing a maximised area shows the panes again first, with their sizes.
 scenario("equalize-maximized", call("equalize"), prepare=maximize_c, check=_check_even([450, 451], [298, 299]),
-         rows=[*walk(SMALL, E("which")), *unmaximize_rows(E("unmaximize")),
-               *even("R", 2, [450, 451], E("even out")), *even("T", 2, [298, 299], E("even out")),
-               *announce(E("announce"))])
+         rows=[*walk(SMALL, E("which")), *runs_rows(E("which")), *unmaximize_rows(E("unmaximize")),
+               *even_small(E("even out")), *announce(E("announce"))])
 
 M = lambda step: [A("setMaximized", step)]  # noqa: E731
 
@@ -422,6 +449,7 @@ def take_b_rows(pre_focus=T("nested")):
     F = lambda step: PT(step)  # noqa: E731
     return [
         (("focusWidget", AREA), pre_focus),
+        (("focusWidget", AREA), T("successor")),  # neither focused nor current: no successor
         *find(SMALL, "B", F("lookup"))[0],
         (("widget", "T", 1), F("sibling")),
         (("setParent", "B", None), F("detach target")),
@@ -469,6 +497,7 @@ scenario("take-maximized", call("take", "B"), prepare=maximize_c, check=_check_t
 ] + take_b_rows()[1:])
 scenario("take-not-in-area", call("take", "X"), check=unchanged(), rows=[
     (("focusWidget", AREA), T("nested")),
+    (("focusWidget", AREA), T("successor")),
     *find(SMALL, "X", PT("lookup"))[0],
     *walk(SMALL, T("announce")),
 ])
@@ -502,6 +531,7 @@ scenario("split", call("splitRight", "B", "N"), check=_check_split, rows=[
     (("setSizes", "S1", [149, 149]), PI("set sizes")),
     (("setSizes", "T", [298, 299]), PI("set parent sizes")),
     *area_refresh(PI("refresh"), 1, "R"),
+    (("parentWidget", "N"), S("distribute")),
     *adopt(AFTER_SPLIT_B, S("announce"), new=("S1", "N")),
     *announce(S("announce"), added="N"),
 ])

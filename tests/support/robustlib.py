@@ -159,6 +159,16 @@ PANEAREA_METHODS = [
     Method("panearea", "PaneArea", "eventFilter", ("self", "watched", "event"), 0, {}),
     Method("panearea", "PaneArea", "timerEvent", ("self", "event"), 0, {}),
     Method("panearea", "PaneArea", "childEvent", ("self", "event"), 0, {}),
+    Method("panearea", "PaneArea", "movePane", ("self", "pane", "direction"), 0, {"direction": "str"}),
+    Method("panearea", "PaneArea", "swapPanes", ("self", "first", "second"), 0, {}),
+    Method("panearea", "PaneArea", "resizePane", ("self", "pane", "direction", "pixels"), 0,
+           {"direction": "str", "pixels": "int"}),
+    Method("panearea", "PaneArea", "currentPane", ("self",), 0, {}),
+    Method("panearea", "PaneArea", "setSplitSizing", ("self", "policy"), 0, {"policy": "str"}),
+    Method("panearea", "PaneArea", "splitSizing", ("self",), 0, {}),
+    Method("panearea", "PaneArea", "_focusMoved", ("old", "now"), 0, {}),
+    Method("panearea", "PaneArea", "_focusChanged", ("self", "old", "now"), 0, {}),
+    Method("panearea", "PaneArea", "showEvent", ("self", "event"), 0, {}),
 ]
 
 ALL_METHODS = PANETREE_METHODS + INFOLINE_METHODS
