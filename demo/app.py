@@ -55,9 +55,13 @@ SHORTCUTS = [
     ("focus left", "Alt+Left", "move the focus to the pane on the left"),
     ("focus down", "Alt+Down", "move the focus to the pane below"),
     ("focus up", "Alt+Up", "move the focus to the pane above"),
+    ("move right", "Alt+Shift+Right", "move the focused pane past its neighbour on the right"),
+    ("move left", "Alt+Shift+Left", "move the focused pane past its neighbour on the left"),
+    ("move down", "Alt+Shift+Down", "move the focused pane past its neighbour below"),
+    ("move up", "Alt+Shift+Up", "move the focused pane past its neighbour above"),
     ("close", "Ctrl+W", "close the focused pane (the last one stays)"),
     ("maximise", CTRL_SHIFT + "M", "let the focused pane fill the window, or show all panes again"),
-    ("equalise", CTRL_SHIFT + "E", "give the panes of every splitter even sizes"),
+    ("equalise", CTRL_SHIFT + "E", "give the panes of every row and column even sizes"),
 ]
 SHORTCUT_KEYS = {action: keys for action, keys, _ in SHORTCUTS}
 DIRECTIONS = ("right", "left", "down", "up")
@@ -264,12 +268,15 @@ class DemoWindow(QMainWindow):
                 lambda _=False, d=direction: self.split(self.currentPane(), d))
             self._actions["focus " + direction].triggered.connect(
                 lambda _=False, d=direction: self.moveFocus(d))
+            self._actions["move " + direction].triggered.connect(
+                lambda _=False, d=direction: self.movePane(d))
         self._actions["close"].triggered.connect(lambda _=False: self.closePane(self.currentPane()))
         self._actions["maximise"].triggered.connect(lambda _=False: self.toggleMaximized(self.currentPane()))
         self._actions["equalise"].triggered.connect(lambda _=False: self.equalise())
 
         self.hint = QLabel(
-            f"{CTRL_SHIFT}Arrow split  ·  Alt+Arrow move  ·  {SHORTCUT_KEYS['close']} close  ·  "
+            f"{CTRL_SHIFT}Arrow split  ·  Alt+Arrow focus  ·  Alt+Shift+Arrow move  ·  "
+            f"{SHORTCUT_KEYS['close']} close  ·  "
             f"{SHORTCUT_KEYS['maximise']} maximise  ·  {SHORTCUT_KEYS['equalise']} equalise"
         )
         self.statusBar().addWidget(self.hint)
@@ -352,6 +359,12 @@ class DemoWindow(QMainWindow):
         self.focusPane(newPane)
         self.statusBar().showMessage(f"Split pane {pane.number} {direction}: pane {newPane.number}", 3000)
         return newPane
+
+    def movePane(self, direction):
+        """Move the focused pane past its neighbour on that side."""
+        pane = self.currentPane()
+        if pane is not None:
+            self.area.movePane(pane, direction)
 
     def moveFocus(self, direction):
         """Focus the pane beside the focused one, if there is one."""
