@@ -16,7 +16,7 @@ namespace {
 // that a traceback entry carries when the statement fails. `def` is the line
 // of the `def` (argument binding errors). tests/support/source.py names the
 // same steps, and a test checks that the two agree.
-struct Body {
+struct TopLevel {
     enum : int { importPsutil = 4, importTyping = 5, importOrvex = 6, importMelko = 7, classInfolineItem = 10,
         classTimeInfolineItem = 26, classMemoryStatus = 52 };
 };
@@ -190,7 +190,7 @@ ClassInfo infolineItemClass{
            "    These widgets consisted by default of an icon, a label and a spinner.\n"
            "    Which are organized from left to right.\n    ",
     .bases = {"QPluginWidget", "QToolButton"},
-    .line = Body::classInfolineItem,
+    .line = TopLevel::classInfolineItem,
     .methods = {&infolineItemInitMethod}};
 
 ClassInfo timeInfolineItemClass{
@@ -198,23 +198,23 @@ ClassInfo timeInfolineItemClass{
     .doc = "\n    Status bar widget with timer supports, you can reimplement :meth:`timerEvent` to\n"
            "    update the widget displaying content.\n    ",
     .bases = {"InfolineItem"},
-    .line = Body::classTimeInfolineItem,
+    .line = TopLevel::classTimeInfolineItem,
     .methods = {&timeInfolineItemInitMethod, &setIntervalMethod}};
 
 ClassInfo memoryStatusClass{.name = "MemoryStatus",
                             .doc = "Memory usage",
                             .bases = {"TimeInfolineItem"},
-                            .line = Body::classMemoryStatus,
+                            .line = TopLevel::classMemoryStatus,
                             .methods = {&memoryStatusInitMethod, &memoryStatusTimerEventMethod}};
 
 void body(Exec& e) {
-    e.at(Body::importPsutil);
+    e.at(TopLevel::importPsutil);
     e.importModule("psutil");
-    e.at(Body::importTyping);
+    e.at(TopLevel::importTyping);
     e.importFrom("typing", {"Callable"});
-    e.at(Body::importOrvex);
+    e.at(TopLevel::importOrvex);
     e.importFrom("Orvex", {"orvex"});
-    e.at(Body::importMelko);
+    e.at(TopLevel::importMelko);
     e.importFrom("Melko", {"QPluginWidget", "QToolButton", "QIcon", "QWidget", "QSize", "QLabel", "Qt", "QHBox",
                            "MARGIN_SMALL", "QTimerEvent"});
     e.createClass(infolineItemClass);

@@ -18,7 +18,7 @@ namespace {
 // that a traceback entry carries when the statement fails. `def` is the line
 // of the `def` (argument binding errors). tests/support/source.py names the
 // same steps, and a test checks that the two agree.
-struct Body {
+struct TopLevel {
     enum : int { importMelko = 4, importTyping = 5, classPaneTree = 9 };
 };
 struct Init {
@@ -602,14 +602,14 @@ ClassInfo paneTreeClass{
            "        \u2714 UI \u5237\u65b0\n"
            "    ",
     .bases = {"QWidget"},
-    .line = Body::classPaneTree,
+    .line = TopLevel::classPaneTree,
     .methods = {&initMethod, &splitRightMethod, &splitLeftMethod, &splitDownMethod, &splitUpMethod, &takeMethod,
                 &insertSplitterMethod, &findParentSplitterMethod, &cleanupSplittersMethod, &refreshMethod}};
 
 void body(Exec& e) {
-    e.at(Body::importMelko);
+    e.at(TopLevel::importMelko);
     e.importFrom("Melko", {"QWidget", "QSplitter", "QHBox", "Qt"});
-    e.at(Body::importTyping);
+    e.at(TopLevel::importTyping);
     e.importFrom("typing", {"Tuple", "Optional"});
     e.createClass(paneTreeClass);
 }

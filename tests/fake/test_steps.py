@@ -29,7 +29,7 @@ def table_name(module, key):
     """The step table of a method: Take for PaneTree.take, and the class
     first in a module of several classes (TimeInfolineItemSetInterval)."""
     if "." not in key:
-        return "Body"
+        return "TopLevel"
     cls, method = key.split(".")
     name = method.strip("_")
     name = name[0].upper() + name[1:]
@@ -37,7 +37,7 @@ def table_name(module, key):
 
 
 def step_tables(module):
-    source = (ROOT / module / (module + ".cpp")).read_text()
+    source = "\n".join(f.read_text() for f in sorted((ROOT / module).glob("*.[ch]pp")))
     tables = {}
     for name, body in STEP_TABLE.findall(source):
         steps = {}

@@ -1,0 +1,233 @@
+// Editing a PaneArea's layout (edge splits, moving, swapping and resizing
+// panes, the split-sizing policy) and its current pane.
+#include "methods.hpp"
+
+#include <algorithm>
+
+namespace area {
+
+namespace {
+
+PyObject* watchedApp = nullptr;
+
+}  // namespace
+
+// The application's focusChanged reaches every area through one connection,
+// made once per application, to PaneArea._focusMoved: a connection per area
+// would stay with the application after the area is gone (PyQt6 keeps it).
+// The application is remembered by a weak reference, kept for the process.
+void watchFocus() {
+    Ref app = callMethod(getAttr(QtCore.get(), n_QCoreApplication), n_instance);
+    if (app.get() == Py_None) return;
+    if (watchedApp && PyWeakref_GetObject(watchedApp) == app.get()) return;
+    callMethod(getAttr(app, n_focusChanged), n_connect, getAttr(PaneAreaClass.get(), n_focusMoved));
+    Ref ref = check(PyWeakref_NewRef(app, nullptr));
+    Py_XDECREF(watchedApp);
+    watchedApp = ref.release();
+}
+
+// An empty area split at an edge: the widget becomes its root.
+Ref becomeRoot(PyObject* self, PyObject* widget) {
+    if (!isInstance(widget, QWidget.get())) raise(PyExc_TypeError, "Target and sibling must be `QWidget`");
+    if (widget == self || truth(callMethod(widget, n_isAncestorOf, self)))
+        raise(PyExc_ValueError, "Sibling must not be the target or contain it");
+    {
+        Quiet quiet(self);
+        setAttr(self, paneTree::root, widget);
+        callMethod(self, paneTree::refresh);
+    }
+    announce(self, adopt(self).panes, true);
+    return none();
+}
+
+// The split method that puts a widget on that side of its target.
+PyObject* splitTowards(Direction side) {
+    switch (side) {
+        case Direction::Left: return paneTree::splitLeft;
+        case Direction::Right: return paneTree::splitRight;
+        case Direction::Up: return paneTree::splitUp;
+        default: return paneTree::splitDown;
+    }
+}
+
+Ref movePane(Call& c, PyObject* const* a) {
+    PyObject *self = a[0], *pane = a[1], *direction = a[2];
+    c.at(MovePane::direction);
+    Direction side = parseDirection(direction);
+    c.at(MovePane::walk);
+    settle(self);
+    Tree tree = walkArea(self);
+    if (!contains(tree.panes, pane)) raise(PyExc_ValueError, "Pane is not in this PaneArea");
+    c.at(MovePane::unmaximize);
+    unmaximize(self);
+    c.at(MovePane::neighbour);
+    Ref next = beside(self, pane, rectIn(self, pane), side, tree);
+    if (next.get() == Py_None && pane == getAttr(self, paneTree::root).get()) return none();  // alone
+    KeepFocus focus(self);
+    {
+        Quiet quiet(self);
+        // Out of its place, then beyond the neighbour on that side, in the
+        // neighbour's row or column; with no neighbour, along that edge of
+        // the whole area.
+        c.at(MovePane::take);
+        callMethod(self, paneTree::take, pane);
+        c.at(MovePane::place);
+        callMethod(self, splitTowards(side), next.get() == Py_None ? self : next.get(), pane);
+    }
+    c.at(MovePane::announce);
+    focus.restore();
+    announce(self, adopt(self).panes, true);
+    return none();
+}
+
+Ref swapPanes(Call& c, PyObject* const* a) {
+    PyObject *self = a[0], *first = a[1], *second = a[2];
+    c.at(SwapPanes::check);
+    settle(self);
+    if (!isPaneOf(self, first) || !isPaneOf(self, second)) raise(PyExc_ValueError, "Pane is not in this PaneArea");
+    if (first == second) return none();
+    c.at(SwapPanes::unmaximize);
+    unmaximize(self);
+    // Two panes of an area of more than one pane, each in a splitter.
+    c.at(SwapPanes::places);
+    Ref firstSplitter = callMethod(first, n_parentWidget), secondSplitter = callMethod(second, n_parentWidget);
+    Ref firstIndex = callMethod(firstSplitter, n_indexOf, first), secondIndex = callMethod(secondSplitter, n_indexOf, second);
+    Ref firstSizes = sizesOf(firstSplitter), secondSizes = sizesOf(secondSplitter);
+    KeepFocus focus(self);
+    {
+        Quiet quiet(self);
+        // Each to the other's position, also within one splitter (a move
+        // there puts the widget at exactly that position); the sizes stay
+        // with the places.
+        c.at(SwapPanes::exchange);
+        callMethod(firstSplitter, n_insertWidget, firstIndex, second);
+        callMethod(secondSplitter, n_insertWidget, secondIndex, first);
+        c.at(SwapPanes::sizes);
+        callMethod(firstSplitter, n_setSizes, firstSizes);
+        if (secondSplitter.get() != firstSplitter.get()) callMethod(secondSplitter, n_setSizes, secondSizes);
+    }
+    c.at(SwapPanes::announce);
+    focus.restore();
+    announce(self, adopt(self).panes, true);
+    return none();
+}
+
+Ref resizePane(Call& c, PyObject* const* a) {
+    PyObject *self = a[0], *pane = a[1], *direction = a[2], *pixels = a[3];  // `pixels` is an int: "int" annotation
+    c.at(ResizePane::direction);
+    Direction side = parseDirection(direction);
+    long long by = asSize(pixels);
+    c.at(ResizePane::check);
+    settle(self);
+    if (!isPaneOf(self, pane)) raise(PyExc_ValueError, "Pane is not in this PaneArea");
+    c.at(ResizePane::unmaximize);
+    unmaximize(self);
+    // The nearest splitter across that edge: along its axis, with a widget
+    // beyond the one that holds the pane. Its handle between the two moves.
+    c.at(ResizePane::handle);
+    Ref horizontal = getAttr(getAttr(Qt.get(), n_Orientation), n_Horizontal);
+    Ref node = Ref::borrow(pane);
+    // Splitters of the axis passed on the way: the part of each that holds
+    // the pane takes all of the change, as it does when the handle is dragged.
+    std::vector<std::pair<Ref, Py_ssize_t>> passed;
+    for (Ref parent = callMethod(node, n_parentWidget); isSplitter(parent); parent = callMethod(node, n_parentWidget)) {
+        bool rows = check(PyObject_RichCompareBool(callMethod(parent, n_orientation), horizontal, Py_EQ)) != 0;
+        Py_ssize_t i = asSize(callMethod(parent, n_indexOf, node));
+        Py_ssize_t j = towardsStart(side) ? i - 1 : i + 1;
+        if (rows == alongRows(side) && j >= 0 && j < childCount(parent)) {
+            c.at(ResizePane::move);
+            Ref sizes = sizesOf(parent);
+            long long mine = asSize(PyList_GET_ITEM(sizes.get(), i)), theirs = asSize(PyList_GET_ITEM(sizes.get(), j));
+            by = std::max(-(mine - 1), std::min(by, theirs - 1));  // neither goes below a pixel
+            check(PyList_SetItem(sizes, i, check(PyLong_FromLongLong(mine + by)).release()));
+            check(PyList_SetItem(sizes, j, check(PyLong_FromLongLong(theirs - by)).release()));
+            // The inner sizes as they were: the parent's new sizes resize
+            // the splitters inside at once, spreading the change.
+            std::vector<Ref> inner;
+            for (const auto& step : passed) inner.push_back(sizesOf(step.first));
+            callMethod(parent, n_setSizes, sizes);
+            for (size_t k = passed.size(); k-- > 0;) {
+                PyObject* list = inner[k].get();
+                long long part = asSize(PyList_GET_ITEM(list, passed[k].second));
+                check(PyList_SetItem(list, passed[k].second, check(PyLong_FromLongLong(std::max(1LL, part + by))).release()));
+                callMethod(passed[k].first, n_setSizes, list);
+            }
+            c.at(ResizePane::announce);
+            if (!isQuiet(self)) emitSignal(self, n_layoutChanged);
+            return none();
+        }
+        if (rows == alongRows(side)) passed.emplace_back(Ref::borrow(parent.get()), i);
+        node = std::move(parent);
+    }
+    return none();  // that edge is the area's
+}
+
+Ref currentPane(Call& c, PyObject* const* a) {
+    PyObject* self = a[0];
+    c.at(CurrentPane::answer);
+    settle(self);
+    Ref current = getAttr(self, n_current);
+    if (current.get() == Py_None || !truth(call(isValid.get(), current)) || !isPaneOf(self, current)) return none();
+    return current;
+}
+
+Ref setSplitSizing(Call& c, PyObject* const* a) {
+    PyObject *self = a[0], *policy = a[1];  // a str: "str" annotation
+    c.at(SetSplitSizing::check);
+    if (!sameText(policy, n_split) && !sameText(policy, n_distribute)) {
+        PyErr_Format(PyExc_ValueError, "Split sizing must be 'split' or 'distribute', not %R", policy);
+        fail();
+    }
+    c.at(SetSplitSizing::set);
+    setAttr(self, n_splitSizingAttr, sameText(policy, n_split) ? n_split : n_distribute);
+    return none();
+}
+
+Ref splitSizing(Call& c, PyObject* const* a) {
+    c.at(SplitSizing::answer);
+    return getAttr(a[0], n_splitSizingAttr);
+}
+
+// Connected to the application's focusChanged, once: every area that holds
+// the widget with the focus (areas may nest) hears of it.
+Ref focusMoved(Call& c, PyObject* const* a) {
+    PyObject *old = a[0], *now = a[1];
+    c.at(FocusMoved::areas);
+    for (Ref w = Ref::borrow(now); w.get() != Py_None; w = callMethod(w, n_parentWidget))
+        if (isInstance(w, PaneAreaClass.get())) callMethod(w, n_focusChangedSlot, old, now);
+    return none();
+}
+
+// The pane that the focus moves into becomes the current pane.
+Ref focusChanged(Call& c, PyObject* const* a) {
+    PyObject *self = a[0], *now = a[2];
+    c.at(FocusChanged::pane);
+    // Qt may still announce focus changes while the area is being destroyed.
+    if (now == Py_None || !truth(call(isValid.get(), self))) return none();
+    Ref pane = paneHolding(self, now);
+    c.at(FocusChanged::current);
+    if (pane && pane.get() != getAttr(self, n_current).get()) {
+        setAttr(self, n_current, pane);
+        emitSignal(self, n_currentPaneChanged, pane);
+    }
+    return none();
+}
+
+// The first time the area is shown, its first pane gets the focus, unless
+// a widget inside the area has it already.
+Ref showEvent(Call& c, PyObject* const* a) {
+    PyObject *self = a[0], *event = a[1];
+    c.at(ShowEvent::first);
+    if (!truth(getAttr(self, n_shownOnce))) {
+        setAttr(self, n_shownOnce, Py_True);
+        Ref root = getAttr(self, paneTree::root);
+        if (root.get() != Py_None && callMethod(self, n_focusWidget).get() == Py_None) {
+            Ref first = endPane(root, false);
+            if (first.get() != Py_None) makeCurrent(self, first);
+        }
+    }
+    c.at(ShowEvent::base);
+    return callSuper(c, super_, self, n_showEvent, nullptr, event);
+}
+
+}  // namespace area

@@ -1,0 +1,30 @@
+// PaneArea's method bodies that live in files of their own, for the method
+// table of panearea.cpp, and what those files share with it.
+#pragma once
+#include "area.hpp"
+#include "steps.hpp"
+
+namespace area {
+
+inline Builtin super_{"super"};
+
+// layout.cpp: saving and restoring the layout.
+Ref saveState(Call& c, PyObject* const* a);
+Ref restoreState(Call& c, PyObject* const* a);
+
+// editing.cpp: editing the layout, and the current pane.
+Ref movePane(Call& c, PyObject* const* a);
+Ref swapPanes(Call& c, PyObject* const* a);
+Ref resizePane(Call& c, PyObject* const* a);
+Ref currentPane(Call& c, PyObject* const* a);
+Ref setSplitSizing(Call& c, PyObject* const* a);
+Ref splitSizing(Call& c, PyObject* const* a);
+Ref focusMoved(Call& c, PyObject* const* a);
+Ref focusChanged(Call& c, PyObject* const* a);
+Ref showEvent(Call& c, PyObject* const* a);
+// The application's focusChanged, connected once per application.
+void watchFocus();
+// An empty area split at an edge: the widget becomes its root.
+Ref becomeRoot(PyObject* self, PyObject* widget);
+
+}  // namespace area

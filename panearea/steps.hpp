@@ -1,0 +1,93 @@
+// The steps of PaneArea's methods: the source lines that their traceback
+// entries carry, read by the method bodies as c.at(Take::lookup) and by the
+// method table as the line of each `def`.
+#pragma once
+
+namespace area {
+
+// Where each statement of a method stands in the module's source: the line
+// that a traceback entry carries when the statement fails. `def` is the line
+// of the `def` (argument binding errors). tests/support/source.py names the
+// same steps, and a test checks that the two agree.
+struct TopLevel {
+    enum : int { importMelko = 4, importPanetree = 5, classPaneArea = 10, paneAdded = 22, paneRemoved = 23,
+        layoutChanged = 24, currentPaneChanged = 25 };
+};
+struct Init {
+    enum : int { def = 27, super = 29, maximized = 30, hidden = 31, keptSizes = 32, collapseTimer = 33,
+        knownPanes = 34, current = 35 };
+};
+struct Panes {
+    enum : int { def = 36, walk = 41 };
+};
+struct Neighbour {
+    enum : int { def = 43, direction = 52, walk = 62, hidden = 64, rect = 66, nearest = 71 };
+};
+struct SaveState {
+    enum : int { def = 90, walk = 96, splitter = 104, orientation = 106, sizes = 108, key = 113, uniqueKey = 114,
+        state = 119 };
+};
+struct RestoreState {
+    enum : int { def = 122, validate = 131, areaKeys = 135, matchKeys = 143, noFactory = 152, factory = 155,
+        factoryAnswer = 158, treeNow = 171, unmaximize = 174, firstPane = 178, reduce = 181, takeSibling = 185,
+        freePanes = 192, split = 195, sizes = 202, leaveOut = 215, announce = 221 };
+};
+struct Equalize {
+    enum : int { def = 224, which = 231, path = 234, unmaximize = 239, evenOut = 240, announce = 242 };
+};
+struct SetMaximized {
+    enum : int { def = 245, which = 251, restore = 252, refuse = 255, same = 257, unmaximize = 259, path = 260,
+        keepSizes = 265, hide = 267, remember = 274, announce = 277 };
+};
+struct MaximizedPane {
+    enum : int { def = 279, answer = 282 };
+};
+struct Take {
+    enum : int { def = 285, nested = 292, successor = 293, take = 295, announce = 297 };
+};
+struct InsertSplitter {
+    enum : int { def = 300, edge = 302, nested = 305, insert = 308, distribute = 309, announce = 310 };
+};
+struct Refresh {
+    enum : int { def = 313, refresh = 316, showRoot = 317, adopt = 318 };
+};
+struct EventFilter {
+    enum : int { def = 321, type = 328, deferredDelete = 330, quiet = 331, root = 333, take = 334, keepForQt = 335,
+        childRemoved = 337, base = 339 };
+};
+struct TimerEvent {
+    enum : int { def = 342, pending = 344, collapse = 346, base = 351 };
+};
+struct ChildEvent {
+    enum : int { def = 354, childRemoved = 356, base = 358 };
+};
+struct MovePane {
+    enum : int { def = 361, direction = 368, walk = 369, unmaximize = 372, neighbour = 373, take = 379, place = 380,
+        announce = 382 };
+};
+struct SwapPanes {
+    enum : int { def = 385, check = 388, unmaximize = 391, places = 393, exchange = 399, sizes = 401, announce = 404 };
+};
+struct ResizePane {
+    enum : int { def = 407, direction = 411, check = 413, unmaximize = 416, handle = 419, move = 425, announce = 431 };
+};
+struct CurrentPane {
+    enum : int { def = 436, answer = 438 };
+};
+struct SetSplitSizing {
+    enum : int { def = 442, check = 446, set = 449 };
+};
+struct SplitSizing {
+    enum : int { def = 451, answer = 453 };
+};
+struct FocusMoved {
+    enum : int { def = 454, areas = 456 };
+};
+struct FocusChanged {
+    enum : int { def = 458, pane = 460, current = 461 };
+};
+struct ShowEvent {
+    enum : int { def = 465, first = 468, base = 475 };
+};
+
+}  // namespace area
