@@ -19,6 +19,9 @@ pytest.register_assert_rewrite("support")
 
 from support import processes  # noqa: E402
 
+# The fixtures that several folders share.
+pytest_plugins = ("support.fixtures",)
+
 # Qt reads QT_QPA_PLATFORM when the application object is made: off the
 # screen unless the developer's shell says otherwise.
 os.environ.setdefault("QT_QPA_PLATFORM", "offscreen")

@@ -1,5 +1,6 @@
 """Tests of Orvex_Window.infoline against the recording fake binding
-(support/fake.py).
+(support/fake.py); the helpers are support/infolinefake.py, the ``fk``
+fixture support/fixtures.py.
 
 The module body runs once per process and binds the ``Melko`` names then, so
 the fake ``Melko`` and ``Orvex`` go into ``sys.modules`` before the compiled
@@ -11,20 +12,11 @@ import pytest
 from support import fake
 
 fake.install()
-pytest.register_assert_rewrite("iltools")
 
 import Orvex_Window.infoline as infoline  # noqa: E402
 
 #: Resident size that the psutil stand-in answers unless a test changes it.
 DEFAULT_RSS = 150 * 1048576
-
-
-@pytest.fixture(autouse=True)
-def fk():
-    """The fake binding, with an empty log for every test."""
-    fake.reset()
-    yield fake
-    fake.reset()
 
 
 @pytest.fixture(autouse=True)

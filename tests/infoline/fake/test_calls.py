@@ -7,7 +7,7 @@ import fractions
 import pytest
 
 from support import fake
-from iltools import (
+from support.infolinefake import (
     NOTE_PREFIX,
     at,
     InfolineItem,

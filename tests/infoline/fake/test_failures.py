@@ -8,7 +8,7 @@ import pytest
 from support import fake
 import Orvex_Window.infoline as infoline
 from support.fake import Injected
-from iltools import MemoryStatus, TimeInfolineItem, assert_entries, at, quiet_item
+from support.infolinefake import MemoryStatus, TimeInfolineItem, assert_entries, at, quiet_item
 
 ENTRY_TII = "TimeInfolineItem.__init__"
 ENTRY_SET = "TimeInfolineItem.setInterval"

@@ -10,7 +10,7 @@ import typing
 import pytest
 
 import Orvex_Window.infoline as infoline
-from iltools import NAMESPACE_AT_IMPORT, REAL_PSUTIL, InfolineItem, MemoryStatus, TimeInfolineItem
+from support.infolinefake import NAMESPACE_AT_IMPORT, REAL_PSUTIL, InfolineItem, MemoryStatus, TimeInfolineItem
 from support import fake
 from support.processes import run_python
 from support.source import line

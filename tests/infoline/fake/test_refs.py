@@ -10,7 +10,7 @@ import pytest
 from support import fake
 import Orvex_Window.infoline as infoline
 from support.fake import Injected
-from iltools import InfolineItem, MemoryStatus, TimeInfolineItem, quiet_item
+from support.infolinefake import InfolineItem, MemoryStatus, TimeInfolineItem, quiet_item
 
 WARM_UP = 200
 ROUNDS = 2000

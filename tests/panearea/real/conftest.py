@@ -2,6 +2,7 @@
 
 What a person would see is what the tests check: splitter children and
 orientations, pixel sizes once laid out, visibility, geometry in the area.
+The helpers are support/realqt.py.
 """
 
 import os
@@ -10,72 +11,8 @@ os.environ.setdefault("QT_QPA_PLATFORM", "offscreen")
 
 import pytest  # noqa: E402
 
-import Melko  # noqa: E402
-from Melko import QSplitter, Qt, QtWidgets  # noqa: E402
 from Orvex_Window.panearea import PaneArea  # noqa: E402
-
-H = Qt.Orientation.Horizontal
-V = Qt.Orientation.Vertical
-
-def pane(name):
-    """A leaf, known by its object name (the default key of saveState)."""
-    widget = QtWidgets.QLabel(name)
-    widget.setObjectName(name)
-    widget.setMinimumSize(10, 10)
-    return widget
-
-
-def shape(node):
-    """The tree below ``node`` as nested ("H"|"V", [children]) and pane names."""
-    if isinstance(node, QSplitter):
-        kind = "H" if node.orientation() == H else "V"
-        return (kind, [shape(node.widget(i)) for i in range(node.count())])
-    return node.objectName()
-
-
-def splitters(node):
-    """Every splitter below and at ``node``, parents first."""
-    if not isinstance(node, QSplitter):
-        return []
-    return [node] + [s for i in range(node.count()) for s in splitters(node.widget(i))]
-
-
-def sizes(node):
-    """The sizes of every splitter, in the order of ``splitters``."""
-    return [s.sizes() for s in splitters(node)]
-
-
-def names(widgets):
-    return [w.objectName() if w is not None else None for w in widgets]
-
-
-def settle():
-    """Let Qt run the layout passes it has posted."""
-    for _ in range(3):
-        QtWidgets.QApplication.processEvents()
-
-
-def assert_sizes_close(actual, expected, tolerance=1):
-    assert len(actual) == len(expected)
-    for got, want in zip(actual, expected):
-        assert len(got) == len(want) and all(abs(g - w) <= tolerance for g, w in zip(got, want)), (actual, expected)
-
-
-class Signals:
-    """Every emission of an area's three signals, in order, with the name
-    that each pane had when it was announced."""
-
-    def __init__(self, area):
-        self.events = []
-        area.paneAdded.connect(lambda p: self.events.append(("added", p, names([p])[0])))
-        area.paneRemoved.connect(lambda p: self.events.append(("removed", p, names([p])[0])))
-        area.layoutChanged.connect(lambda: self.events.append(("layout",)))
-
-    def named(self):
-        return [(e[0], e[2]) if len(e) > 1 else e for e in self.events]
-
-    def clear(self):
-        self.events.clear()
+from support.realqt import pane, settle, shape  # noqa: E402
 
 
 @pytest.fixture

@@ -6,7 +6,7 @@ area as it was."""
 import threading
 
 import pytest
-from conftest import Signals, names, pane, settle, shape, splitters
+from support.realqt import Signals, names, pane, settle, shape, splitters
 
 import Melko
 from Melko import QEvent, QSplitter, Qt, QtWidgets

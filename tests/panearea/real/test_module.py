@@ -12,7 +12,7 @@ import traceback
 from pathlib import Path
 
 import pytest
-from conftest import pane
+from support.realqt import pane
 
 import Orvex_Window.panearea as module
 import Melko

@@ -3,7 +3,7 @@
 import random
 
 import pytest
-from conftest import names, pane, settle, shape, sizes, splitters
+from support.realqt import names, pane, settle, shape, sizes, splitters
 
 from Melko import QWidget
 from Orvex_Window.panearea import PaneArea

@@ -4,7 +4,7 @@ operations, and panes that the application deletes."""
 import gc
 
 import pytest
-from conftest import Signals, names, pane, settle, shape, sizes, splitters
+from support.realqt import Signals, names, pane, settle, shape, sizes, splitters
 
 import Melko
 from Melko import QEvent, QSplitter, Qt, QtWidgets, Signal

@@ -6,7 +6,7 @@ import random
 
 import pytest
 import Melko
-from conftest import (
+from support.realqt import (
     Signals,
     assert_sizes_close,
     names,

@@ -6,7 +6,7 @@ import types
 import pytest
 
 from support import fake
-from fktools import (
+from support.panetreefake import (
     H, Injected, PaneTree, V, assert_calls, at, build, layout_items, make_tree, module_entries,
     shape,
 )

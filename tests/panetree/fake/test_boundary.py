@@ -7,11 +7,11 @@ import os
 import shutil
 import subprocess
 import sysconfig
-from pathlib import Path
 
 import pytest
 
-ROOT = Path(__file__).resolve().parents[2]
+from support.processes import ROOT
+
 
 SOURCE = r"""
 #include "ref.hpp"

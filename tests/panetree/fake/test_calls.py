@@ -13,7 +13,7 @@ import pytest
 
 from support import fake
 from support.tracebacks import raised_by_module
-from fktools import (
+from support.panetreefake import (
     H, Injected, PaneTree, V, assert_calls, at, build, check_parents, entries_then_fake,
     layout_items, make_tree, module_entries, shape,
 )

@@ -5,7 +5,7 @@ the other tests assert mean nothing."""
 import pytest
 
 from support import fake
-from fktools import H, Injected, build, shape
+from support.panetreefake import H, Injected, build, shape
 
 
 def kids(s):

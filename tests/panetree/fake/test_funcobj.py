@@ -11,7 +11,7 @@ import weakref
 import pytest
 
 from support import fake
-from fktools import PaneTree, at, make_tree, module_entries, panetree_module
+from support.panetreefake import PaneTree, at, make_tree, module_entries, panetree_module
 from support.source import line
 
 FPS_DOC = ("\n        Traverse node (which may be root QSplitter or QWidget) and find the QSplitter"

@@ -13,7 +13,7 @@ import pytest
 from support import fake, processes
 from support.source import line
 from support.tracebacks import source_path
-from fktools import H, PaneTree, at, make_tree, module_entries, panetree_module, shape
+from support.panetreefake import H, PaneTree, at, make_tree, module_entries, panetree_module, shape
 
 CLASS_DOC = (
     "\n"

@@ -7,7 +7,7 @@ import contextlib
 import pytest
 
 from support import fake
-from fktools import (
+from support.panetreefake import (
     H, Injected, PaneTree, V, assert_calls, at, build, check_parents, layout_items, make_tree,
     module_entries, shape,
 )
@@ -515,7 +515,7 @@ def test_lookup_uses_the_ordinary_instance_test(node, searched):
 
 
 def test_instance_test_follows_later_changes_to_the_metaclass(monkeypatch):
-    from fktools import panetree_module
+    from support.panetreefake import panetree_module
 
     class Meta(type(fake.QSplitter)):
         pass

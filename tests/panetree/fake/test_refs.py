@@ -8,7 +8,7 @@ import sys
 import pytest
 
 from support import fake
-from fktools import H, V, Injected, PaneTree, build, make_tree
+from support.panetreefake import H, V, Injected, PaneTree, build, make_tree
 
 WARMUP = 20
 ROUNDS = 200

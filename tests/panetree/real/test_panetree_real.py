@@ -15,9 +15,7 @@ from hypothesis import strategies as st
 from Melko import QSplitter, QtWidgets, QWidget, Qt, isValid
 from Orvex_Window.panetree import PaneTree
 from support import processes
-
-H = Qt.Orientation.Horizontal
-V = Qt.Orientation.Vertical
+from support.realqt import H, V, shape
 
 # method -> (orientation of the new splitter, sibling first?)
 SPLITS = {
@@ -36,14 +34,6 @@ def pane(name, text=None):
     widget = QWidget() if text is None else QtWidgets.QLabel(text)
     widget.setObjectName(name)
     return widget
-
-
-def shape(node):
-    """The tree below ``node`` as nested ("H"|"V", [children]) and leaf names."""
-    if isinstance(node, QSplitter):
-        kind = "H" if node.orientation() == H else "V"
-        return (kind, [shape(node.widget(i)) for i in range(node.count())])
-    return node.objectName()
 
 
 def expected_pair(method, target, sibling):
