@@ -8,7 +8,6 @@ from support.source import line
 from support.tracebacks import entries, frames, raised_by_module, raised_in
 
 PREFIX = "Orvex_Window.infoline."
-NOTE_PREFIX = "Argument '%s' has incorrect type (expected %s, got %s)"
 
 InfolineItem = infoline.InfolineItem
 TimeInfolineItem = infoline.TimeInfolineItem

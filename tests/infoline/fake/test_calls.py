@@ -7,8 +7,8 @@ import fractions
 import pytest
 
 from support import fake
+from support import messages as M
 from support.infolinefake import (
-    NOTE_PREFIX,
     at,
     InfolineItem,
     MemoryStatus,
@@ -273,11 +273,11 @@ def test_set_interval_keeps_exact_int():
 
 
 def _refused(value):
-    return TypeError, NOTE_PREFIX % ("ms", "int", type(value).__name__)
+    return TypeError, M.incorrect_type("ms", "int", type(value).__name__)
 
 
 def _out_of_range(value):
-    return ValueError, "Interval must be between 0 and 2147483647 milliseconds"
+    return ValueError, M.INTERVAL_REFUSED
 
 
 def _int_error(value):
@@ -315,8 +315,8 @@ def test_set_interval_refusals_change_nothing(ms, expect):
 
 
 def test_refusal_messages_name_the_type():
-    assert _refused("100")[1] == "Argument 'ms' has incorrect type (expected int, got str)"
-    assert _refused(None)[1] == "Argument 'ms' has incorrect type (expected int, got NoneType)"
+    assert _refused("100")[1] == M.incorrect_type("ms", "int", "str")
+    assert _refused(None)[1] == M.incorrect_type("ms", "int", "NoneType")
     assert _int_error(float("nan")) == (ValueError, "cannot convert float NaN to integer")
 
 
@@ -383,7 +383,7 @@ def test_str_refusals(cls, args, kwargs, param, value_type):
     with pytest.raises(TypeError) as info:
         cls(*args, **kwargs)
     message = str(info.value)
-    prefix = NOTE_PREFIX % (param, "str", value_type)
+    prefix = M.incorrect_type(param, "str", value_type)
     if value_type == "Str":
         assert message.startswith(prefix + ". ")
         assert "subclass" in message[len(prefix) + 2:].lower()

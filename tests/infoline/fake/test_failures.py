@@ -6,6 +6,7 @@ import builtins
 import pytest
 
 from support import fake
+from support import messages as M
 import Orvex_Window.infoline as infoline
 from support.fake import Injected
 from support.infolinefake import MemoryStatus, TimeInfolineItem, assert_entries, at, quiet_item
@@ -121,7 +122,7 @@ def test_init_timer_event_step_fails(monkeypatch, inject, log):
         TimeInfolineItem()
     if inject is _delete_timer_event_class:
         assert type(info.value) is NameError
-        assert str(info.value) == "name 'QTimerEvent' is not defined"
+        assert str(info.value) == M.not_defined("QTimerEvent")
         assert_entries(info.value, [at(ENTRY_TII, "first tick")], last=True)
     else:
         assert type(info.value) is Injected
@@ -297,7 +298,7 @@ class BadDivision:
 
 
 @pytest.mark.parametrize("inject, exc_type, message, step, last", [
-    ("no psutil", NameError, "name 'psutil' is not defined", "rss", True),
+    ("no psutil", NameError, M.not_defined("psutil"), "rss", True),
     ("psutil.Process", Injected, None, "rss", False),
     ("memory_info", Injected, None, "rss", False),
     ("no rss", AttributeError, None, "rss", True),

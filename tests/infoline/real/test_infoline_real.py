@@ -11,6 +11,7 @@ from Melko import QTimerEvent, Qt, QtWidgets
 from Orvex_Window.infoline import InfolineItem, MemoryStatus, TimeInfolineItem
 from Orvex_Window.panetree import PaneTree
 from support.source import line
+from support import messages as M
 from support.tracebacks import entries
 
 MB = 1048576
@@ -97,7 +98,7 @@ def test_interval_out_of_range_is_refused_and_the_timer_runs_on(qtbot, ms):
     qtbot.addWidget(item)
     item.setInterval(5)
     before = item._interval, item._timerId
-    with pytest.raises(ValueError, match="^Interval must be between 0 and 2147483647 milliseconds$"):
+    with pytest.raises(ValueError, match=M.exactly(M.INTERVAL_REFUSED)):
         item.setInterval(ms)
     assert (item._interval, item._timerId) == before
     ticks.clear()

@@ -6,6 +6,7 @@ area as it was."""
 import threading
 
 import pytest
+from support import messages as M
 from support.realqt import Signals, names, pane, settle, shape, splitters
 
 import Melko
@@ -13,7 +14,7 @@ from Melko import QEvent, QSplitter, Qt, QtWidgets
 from Orvex_Window.panearea import PaneArea
 from Orvex_Window.panetree import PaneTree
 
-EMPTY = r"^The PaneArea is empty \(its panes were deleted\): restoreState\(\) gives it a layout again$"
+EMPTY = M.exactly(M.AREA_EMPTY)
 
 
 def deliver_deletes():

@@ -3,6 +3,7 @@
 import random
 
 import pytest
+from support import messages as M
 from support.realqt import names, pane, settle, shape, sizes, splitters
 
 from Melko import QWidget
@@ -115,10 +116,10 @@ def test_neighbour_refusals(grid):
     of = grid.panes()[0]
     with pytest.raises(ValueError, match=r"^Direction must be 'left', 'right', 'up' or 'down', not 'north'$"):
         grid.neighbour(of, "north")
-    with pytest.raises(TypeError, match=r"^Argument 'direction' has incorrect type \(expected str, got int\)$"):
+    with pytest.raises(TypeError, match=M.exactly(M.incorrect_type("direction", "str", "int"))):
         grid.neighbour(of, 1)
     for outsider in (pane("x"), grid._root, None):
-        with pytest.raises(ValueError, match=r"^Pane is not in this PaneArea$"):
+        with pytest.raises(ValueError, match=M.exactly(M.PANE_NOT_IN_AREA)):
             grid.neighbour(outsider, "left")
 
 
@@ -175,7 +176,7 @@ def test_a_row_made_by_splits_comes_out_even(make_area, count, split):
 
 
 def test_equalize_refuses_a_stranger(grid):
-    with pytest.raises(ValueError, match=r"^Pane is not in this PaneArea$"):
+    with pytest.raises(ValueError, match=M.exactly(M.PANE_NOT_IN_AREA)):
         grid.equalize(pane("x"))
 
 
@@ -260,7 +261,7 @@ def test_take_of_a_stranger_keeps_the_pane_maximised(grid):
 
 def test_maximise_refuses_what_is_not_a_pane(grid):
     for what in (pane("x"), grid._root, grid):
-        with pytest.raises(ValueError, match=r"^Pane is not in this PaneArea$"):
+        with pytest.raises(ValueError, match=M.exactly(M.PANE_NOT_IN_AREA)):
             grid.setMaximized(what)
     assert grid.maximizedPane() is None
 

@@ -6,6 +6,7 @@ import types
 import pytest
 
 from support import fake
+from support import messages as M
 from support.panetreefake import (
     H, Injected, PaneTree, V, assert_calls, at, build, layout_items, make_tree, module_entries,
     shape,
@@ -25,16 +26,11 @@ def ws():
 
 
 def count_msg(name, p, given):
-    return "%s() takes exactly %d positional argument%s (%d given)" % (
-        name, p, "" if p == 1 else "s", given)
+    return M.positional_count(name, "exactly", p, given)
 
 
-def multi_msg(name, kw):
-    return "%s() got multiple values for keyword argument '%s'" % (name, kw)
-
-
-def unexp_msg(name, kw):
-    return "%s() got an unexpected keyword argument '%s'" % (name, kw)
+multi_msg = M.multiple_values
+unexp_msg = M.unexpected_keyword
 
 
 # (id, call, message, (method, line of its def))
@@ -166,10 +162,10 @@ def test_keyword_binding_paths(ws):
 def test_keyword_names_must_be_strings_dict_path(ws):
     with pytest.raises(TypeError) as ei:
         PaneTree.take(ws["tree"], **{1: ws["A"]})
-    assert str(ei.value) == "keywords must be strings"
+    assert str(ei.value) == M.KEYWORDS_NOT_STRINGS
     with pytest.raises(TypeError) as ei:
         ws["tree"]._refresh(*(), **{("x",): 2})
-    assert str(ei.value) == "keywords must be strings"
+    assert str(ei.value) == M.KEYWORDS_NOT_STRINGS
     assert_calls([])
 
 
@@ -177,7 +173,7 @@ def test_keyword_names_must_be_strings_dict_path(ws):
 def test_keyword_names_must_be_strings_fast_path(ws):
     with pytest.raises(TypeError) as ei:
         _testcapi.pyobject_vectorcall(PaneTree.take, (ws["tree"], ws["A"]), (1,))
-    assert str(ei.value) == "take() keywords must be strings"
+    assert str(ei.value) == M.keywords_not_strings("take")
     assert module_entries(ei.value) == [at("take")]
     # the fast path binds good keywords like any other call
     assert _testcapi.pyobject_vectorcall(

@@ -12,6 +12,7 @@ only the calls of rows 0..k (nothing is undone, nothing else runs).
 import pytest
 
 from support import fake
+from support import messages as M
 from support.tracebacks import raised_by_module
 from support.panetreefake import (
     H, Injected, PaneTree, V, assert_calls, at, build, check_parents, entries_then_fake,
@@ -392,7 +393,7 @@ def _unchanged(expected_shape, root="R"):
 scenario("split-target-not-in-tree", ("R", H, ["A", "B"]),
          lambda ws: ws["tree"].splitDown(ws["X"], ws["N"]),
          check=_unchanged(("R", ["A", "B"])),
-         raises=(ValueError, "Target is not in this PaneTree", [at("splitDown", "insert"), I("not in tree")]),
+         raises=(ValueError, M.TARGET_NOT_IN_TREE, [at("splitDown", "insert"), I("not in tree")]),
          rows=[
              *sibling_check([at("splitDown", "insert")], "N", "X", top="Q"),
              (("count", "R"), [at("splitDown", "insert"), I("lookup"), F("count")]),
@@ -404,14 +405,14 @@ scenario("split-target-not-in-tree", ("R", H, ["A", "B"]),
 scenario("split-sibling-contains-target", NESTED,
          lambda ws: ws["tree"].splitUp(ws["A"], ws["S"]),
          check=_unchanged(("R", [("S", ["A", "B"]), "C"])),
-         raises=(ValueError, "Sibling must not be the target or contain it",
+         raises=(ValueError, M.SIBLING_CONTAINS_TARGET,
                  [at("splitUp", "insert"), I("refuse")]),
          rows=[(("isAncestorOf", "S", "A"), [at("splitUp", "insert"), I("refuse")])])
 
 scenario("split-sibling-is-target", NESTED,
          lambda ws: ws["tree"].splitLeft(ws["B"], ws["B"]),
          check=_unchanged(("R", [("S", ["A", "B"]), "C"])),
-         raises=(ValueError, "Sibling must not be the target or contain it",
+         raises=(ValueError, M.SIBLING_CONTAINS_TARGET,
                  [at("splitLeft", "insert"), I("refuse")]),
          rows=[])
 

@@ -11,6 +11,7 @@ import weakref
 import pytest
 
 from support import fake
+from support import messages as M
 from support.panetreefake import PaneTree, at, make_tree, module_entries, panetree_module
 from support.source import line
 
@@ -244,7 +245,7 @@ def test_defaults_writes_warn_and_change_nothing(restore):
     assert f.__defaults__ == (ws["A"],)
     with pytest.raises(TypeError) as ei:
         tree.take()  # the defaults used in calls stay none
-    assert str(ei.value) == "take() takes exactly 2 positional arguments (1 given)"
+    assert str(ei.value) == M.positional_count("take", "exactly", 2, 1)
     with pytest.raises(TypeError) as ei:
         f.__defaults__ = [1]
     assert str(ei.value) == "__defaults__ must be set to a tuple object"

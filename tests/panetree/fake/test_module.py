@@ -11,6 +11,7 @@ import typing
 import pytest
 
 from support import fake, processes
+from support import messages as M
 from support.source import line
 from support.tracebacks import source_path
 from support.panetreefake import H, PaneTree, at, make_tree, module_entries, panetree_module, shape
@@ -133,7 +134,7 @@ def test_missing_module_global(monkeypatch, name, act, entries):
     fake.reset()
     with pytest.raises(NameError) as ei:
         act(ws)
-    assert str(ei.value) == "name '%s' is not defined" % name
+    assert str(ei.value) == M.not_defined(name)
     assert module_entries(ei.value) == entries
 
 
@@ -148,7 +149,7 @@ def test_missing_qsplitter_at_the_construction_step(monkeypatch):
     monkeypatch.delattr(panetree_module, "QSplitter")
     with pytest.raises(NameError) as ei:
         tree.splitRight(ws["A"], fake.QWidget(name="N"))
-    assert str(ei.value) == "name 'QSplitter' is not defined"
+    assert str(ei.value) == M.not_defined("QSplitter")
     assert module_entries(ei.value) == [at("splitRight", "insert"), at("_insertSplitter", "sibling parent")]
 
 

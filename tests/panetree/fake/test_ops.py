@@ -7,6 +7,7 @@ import contextlib
 import pytest
 
 from support import fake
+from support import messages as M
 from support.panetreefake import (
     H, Injected, PaneTree, V, assert_calls, at, build, check_parents, layout_items, make_tree,
     module_entries, shape,
@@ -437,7 +438,7 @@ def test_sibling_containing_the_target_across_a_window():
         T.setParent(D)
     with pytest.raises(ValueError) as ei:
         tree.splitRight(T, Y)
-    assert str(ei.value) == "Sibling must not be the target or contain it"
+    assert str(ei.value) == M.SIBLING_CONTAINS_TARGET
     assert module_entries(ei.value) == [at("splitRight", "insert"), at("_insertSplitter", "refuse")]
     assert_calls([("isAncestorOf", "Y", "T"), ("window", "T"), ("parentWidget", "D"),
                   ("isAncestorOf", "Y", "Y")])
@@ -455,7 +456,7 @@ def test_sibling_check_walks_every_window_up_to_the_top():
         N = fake.QWidget(name="N")
     with pytest.raises(ValueError) as ei:
         tree.splitDown(T, N)  # T is not a pane of the tree
-    assert str(ei.value) == "Target is not in this PaneTree"
+    assert str(ei.value) == M.TARGET_NOT_IN_TREE
     assert fake.calls()[:6] == [
         ("isAncestorOf", "N", "T"), ("window", "T"), ("parentWidget", "D"),
         ("isAncestorOf", "N", "A"), ("window", "A"), ("parentWidget", "PaneTree1"),
@@ -473,7 +474,7 @@ def test_split_refuses_none(target, sibling, root_is_none):
     fake.calls().clear()
     with pytest.raises(TypeError) as ei:
         tree.splitRight(ws.get(target), ws.get(sibling))
-    assert str(ei.value) == "Target and sibling must not be None"
+    assert str(ei.value) == M.TARGET_OR_SIBLING_NONE
     assert module_entries(ei.value) == [at("splitRight", "insert"), at("_insertSplitter", "refuse")]
     assert fake.calls() == []
 
@@ -563,7 +564,7 @@ def test_a_widget_as_orientation_is_refused(orientation):
     ws.update(build("N")[1])
     with pytest.raises(TypeError) as ei:
         tree._insertSplitter(ws[orientation], ws["A"], ws["N"], False)
-    assert str(ei.value) == "Orientation must not be a widget"
+    assert str(ei.value) == M.ORIENTATION_IS_WIDGET
     assert module_entries(ei.value) == [at("_insertSplitter", "new splitter")]
     assert "S" not in fake.STATE.counters  # no splitter was made
     assert shape(tree._root) == ("R", ["A", "B"])

@@ -15,6 +15,7 @@ from hypothesis import strategies as st
 from Melko import QSplitter, QtWidgets, QWidget, Qt, isValid
 from Orvex_Window.panetree import PaneTree
 from support import processes
+from support import messages as M
 from support.realqt import H, V, shape
 
 # method -> (orientation of the new splitter, sibling first?)
@@ -306,7 +307,7 @@ def test_split_of_widget_outside_tree_is_refused(nested, make_tree, method, wher
     sibling = pane("N")
     before = snapshot(tree, target, sibling, a, c)
 
-    with pytest.raises(ValueError, match=r"^Target is not in this PaneTree$"):
+    with pytest.raises(ValueError, match=M.exactly(M.TARGET_NOT_IN_TREE)):
         getattr(tree, method)(target, sibling)
 
     assert snapshot(tree, target, sibling, a, c) == before
@@ -371,7 +372,7 @@ def test_sibling_holding_the_target_is_refused(nested, make_tree, watchdog, case
         target.setParent(holder)
     before = snapshot(tree, target, sibling, b, c)
 
-    with pytest.raises(ValueError, match=r"^Sibling must not be the target or contain it$"):
+    with pytest.raises(ValueError, match=M.exactly(M.SIBLING_CONTAINS_TARGET)):
         getattr(tree, method)(target, sibling)
 
     assert snapshot(tree, target, sibling, b, c) == before

@@ -16,6 +16,7 @@ import math
 import pytest
 
 from support import fake
+from support.messages import not_defined
 from support import robustlib as R
 from Orvex_Window import infoline, panetree
 
@@ -231,7 +232,7 @@ def test_module_globals_removed_or_replaced(module, name):
                     R.check_no_system_error(outcome)
                     R.check_entries(outcome, called)
                     if replacement is None and isinstance(outcome, NameError):
-                        assert str(outcome) == "name '%s' is not defined" % name
+                        assert str(outcome) == not_defined(name)
     finally:
         module.__dict__[name] = original
 
