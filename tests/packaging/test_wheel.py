@@ -37,6 +37,7 @@ def wheel(tmp_path_factory):
     return Path(result.stdout.strip().splitlines()[-1])
 
 
+@pytest.mark.any_binding
 def test_wheel_is_manylinux_and_holds_the_package(wheel):
     match = TAG.search(wheel.name)
     assert match, wheel.name
@@ -79,6 +80,7 @@ def oldest_binding_tag():
     return min(tags)
 
 
+@pytest.mark.any_binding
 def test_wheel_is_no_newer_than_the_bindings(wheel, oldest_binding_tag):
     glibc = tuple(map(int, re.search(r"manylinux_(\d+)_(\d+)_", wheel.name).groups()))
     assert glibc <= oldest_binding_tag
@@ -112,6 +114,7 @@ def tools(tmp_path):
     return folder
 
 
+@pytest.mark.any_binding
 @pytest.mark.parametrize("api", ["pyside6", "pyqt6"])
 def test_application_on_one_binding(wheel, tmp_path, tools, api):
     # The binding comes with the host's extra; the other one is not there,
