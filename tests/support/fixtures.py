@@ -1,10 +1,13 @@
-"""The fixtures that more than one test folder uses: a pytest plugin,
+"""The fixtures that several test folders or modules use: a pytest plugin,
 registered once for every folder (``pytest_plugins`` in tests/conftest.py).
 
 It imports no binding: a folder's conftest chooses one (``fake.install()``)
 after this module is loaded.
 """
 
+import os
+import shutil
+import subprocess
 import sys
 
 import pytest
@@ -28,3 +31,21 @@ def fk():
     fake.reset()
     yield fake
     fake.reset()
+
+
+@pytest.fixture(scope="module")
+def x_display():
+    """DISPLAY of an Xvfb started for this module."""
+    xvfb = shutil.which("Xvfb")
+    if xvfb is None:
+        pytest.skip("Xvfb is not installed (.ci/run installs it)")
+    read, write = os.pipe()
+    server = subprocess.Popen([xvfb, "-displayfd", str(write), "-screen", "0", "1920x1400x24", "-nolisten", "tcp"],
+                              pass_fds=[write], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write)
+    with os.fdopen(read) as f:
+        display = f.readline().strip()
+    assert display, "Xvfb did not start"
+    yield ":" + display
+    server.terminate()
+    server.wait(timeout=10)
