@@ -368,10 +368,10 @@ class Runner:
                 ad.split(tree, op, t, s)
             except ValueError as e:
                 got = str(e)
-                assert got in (MSG_SIBLING, MSG_TARGET), got
+                assert got in (M.SIBLING_CONTAINS_TARGET, M.TARGET_NOT_IN_TREE), got
             except TypeError as e:
                 got = str(e)
-                assert got == MSG_NONE, got
+                assert got == M.TARGET_OR_SIBLING_NONE, got
             if self.model is not None:
                 assert got == expected, (op, t, s, got, expected)
             if got is None and s is not tree:

@@ -7,13 +7,12 @@ the tests ("is root"). Renumbering a method is then one edit on each side,
 and this test finds the side that was forgotten."""
 
 import re
-from pathlib import Path
 
 import pytest
 
+from support.processes import ROOT
 from support.source import LINES
 
-ROOT = Path(__file__).resolve().parents[2]
 MODULES = {"panetree": ["PaneTree"], "infoline": ["InfolineItem", "TimeInfolineItem", "MemoryStatus"],
            "panearea": ["PaneArea"]}
 STEP_TABLE = re.compile(r"^struct (\w+) \{\s*enum : int \{([^}]*)\};\s*\};", re.M)
