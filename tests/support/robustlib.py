@@ -676,6 +676,14 @@ def each_operation_raises(called, make, raised_where=None):
         follow_up(call)
 
 
+def wrong_fake_answers():
+    """What a misbehaving fake binding answers instead of the right thing:
+    every kind of wrong value, fresh for each call."""
+    return [None, "text", 7, -1, 0, 2**70, 1.5, float("nan"), object(), [], [1], [None], (1, 2, 3),
+            (None,), fake.leaf(), fake.splitter(fake.H, [fake.leaf()]), BoolRaises(), IndexRaises(),
+            LenRaises(), EqRaises(), ClassRaises(), True, fake.H]
+
+
 def each_operation_answers_wrong(called, make, wrong_values):
     """Each binding operation of the scenario, in turn, answers each wrong
     value (a constructor does nothing): success or an exception with proper

@@ -12,9 +12,9 @@ must leave these entries after the calls of rows 0..k alone. A refusal
 
 import pytest
 
-from support import fake
+from support import fake, messages
 from support.tracebacks import raised_by_module
-from areatools import (
+from support.paneareafake import (
     AREA, META_CALL, A, H, PaneArea, Injected, P, V, adopt, announce, area_refresh, assert_calls, entries_then_fake,
     find, make_area, module_entries, path_up, shape, tree_refresh, walk,
 )
@@ -173,7 +173,7 @@ scenario("neighbour-bad-direction", call("neighbour", "A", "forward"), check=unc
                  [A("neighbour", "direction")]))
 scenario("neighbour-not-a-pane", call("neighbour", "T", "up"), check=unchanged(),
          rows=walk(SMALL, [A("neighbour", "walk")]),
-         raises=(ValueError, "Pane is not in this PaneArea", [A("neighbour", "walk")]))
+         raises=(ValueError, messages.PANE_NOT_IN_AREA, [A("neighbour", "walk")]))
 
 # -- saveState ------------------------------------------------------------------------------
 
@@ -360,7 +360,7 @@ scenario("equalize-path-root-pane", call("equalize", "A"), check=_check_even([45
     *run_rows("R", "AT", [450, 451], E("even out"), across="T"), *announce(E("announce")),
 ])
 scenario("equalize-not-in-area", call("equalize", "X"), check=unchanged(), rows=path_up(SMALL, "X", E("path")),
-         raises=(ValueError, "Pane is not in this PaneArea", E("path")))
+         raises=(ValueError, messages.PANE_NOT_IN_AREA, E("path")))
 
 
 def unmaximize_rows(pre, hidden=("A", "B"), kept=(("R", [300, 601]), ("T", [298, 299]))):
@@ -433,9 +433,9 @@ def _check_other(ws):
 
 
 scenario("setMaximized-splitter", call("setMaximized", "T"), check=unchanged(), rows=[],
-         raises=(ValueError, "Pane is not in this PaneArea", M("refuse")))
+         raises=(ValueError, messages.PANE_NOT_IN_AREA, M("refuse")))
 scenario("setMaximized-not-in-area", call("setMaximized", "X"), check=unchanged(),
-         rows=in_tree_rows("X", M("refuse")), raises=(ValueError, "Pane is not in this PaneArea", M("refuse")))
+         rows=in_tree_rows("X", M("refuse")), raises=(ValueError, messages.PANE_NOT_IN_AREA, M("refuse")))
 scenario("maximizedPane", call("maximizedPane"), prepare=maximize_c, result=lambda ws: ws["C"], rows=[])
 
 # -- take ---------------------------------------------------------------------------------------
@@ -550,7 +550,7 @@ scenario("split-not-in-area", call("splitDown", "X", "N"), check=_check_no_split
     (("parentWidget", "X"), [P("splitDown", "insert"), A("_insertSplitter", "insert"),
                              P("_insertSplitter", "refuse")]),
     *find(SMALL, "X", [P("splitDown", "insert"), A("_insertSplitter", "insert"), P("_insertSplitter", "lookup")])[0],
-], raises=(ValueError, "Target is not in this PaneTree",
+], raises=(ValueError, messages.TARGET_NOT_IN_TREE,
            [P("splitDown", "insert"), A("_insertSplitter", "insert"), P("_insertSplitter", "not in tree")]))
 
 # -- _refresh ---------------------------------------------------------------------------------------

@@ -3,7 +3,8 @@ swapping panes, resizing by pixels, the split-sizing policy, and the current
 pane that follows the focus."""
 
 import pytest
-from conftest import Signals, names, pane, settle, shape
+from support import messages as M
+from support.realqt import Signals, names, pane, settle, shape
 
 import Melko
 from Melko import Qt, QtWidgets
@@ -145,7 +146,7 @@ def test_swap_keeps_the_focus_and_refuses_strangers(make_area, qtbot):
     assert p0.hasFocus() and names(area.panes()) == ["p2", "p1", "p0"]
     before = shape(area._root)
     for stranger in (pane("x"), area._root):
-        with pytest.raises(ValueError, match=r"^Pane is not in this PaneArea$"):
+        with pytest.raises(ValueError, match=M.exactly(M.PANE_NOT_IN_AREA)):
             area.swapPanes(p0, stranger)
     area.swapPanes(p1, p1)
     assert shape(area._root) == before

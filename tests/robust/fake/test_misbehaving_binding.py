@@ -25,12 +25,6 @@ PaneTree = panetree.PaneTree
 Injected = fake.Injected
 
 
-def wrong_values():
-    return [None, "text", 7, -1, 0, 2**70, 1.5, float("nan"), object(), [], [1], [None], (1, 2, 3),
-            (None,), fake.leaf(), fake.splitter(fake.H, [fake.leaf()]), R.BoolRaises(), R.IndexRaises(),
-            R.LenRaises(), R.EqRaises(), R.ClassRaises(), True, fake.H]
-
-
 # -- scenarios: (name, method, make) where make() builds a fresh fixture and
 # answers the call to attack ----------------------------------------------------------
 
@@ -194,7 +188,7 @@ def test_each_binding_operation_raises(name, called, make):
 
 @pytest.mark.parametrize("name,called,make", SCENARIOS, ids=[s[0] for s in SCENARIOS])
 def test_each_binding_operation_answers_wrong(name, called, make):
-    R.each_operation_answers_wrong(called, make, wrong_values)
+    R.each_operation_answers_wrong(called, make, R.wrong_fake_answers)
 
 
 # -- module globals -----------------------------------------------------------------------
