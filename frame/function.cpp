@@ -10,7 +10,7 @@ namespace {
 
 PyTypeObject* functionType = nullptr;  // borrowed from the interpreter's dict
 
-// Both modules find the one type under this key. The layout size is part of
+// Every module finds the one type under this key. The layout size is part of
 // it, so that two builds with different layouts never share a type.
 std::string registryKey() {
     return "Orvex_Window.compiled_function/" + std::to_string(sizeof(FunctionObject));

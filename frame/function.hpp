@@ -1,4 +1,4 @@
-// The function type shared by the methods of both modules: attributes,
+// The function type shared by the methods of every module: attributes,
 // descriptor protocol, calls, GC and weak references; and the code objects
 // that methods carry for introspection.
 #pragma once

@@ -17,7 +17,10 @@ import pytest
 # The shared helpers assert too: pytest shows what their asserts compared.
 pytest.register_assert_rewrite("support")
 
-from support import processes  # noqa: E402
+from support import fixtures, processes  # noqa: E402
+
+# The fixtures that several folders share.
+pytest_plugins = ("support.fixtures",)
 
 # Qt reads QT_QPA_PLATFORM when the application object is made: off the
 # screen unless the developer's shell says otherwise.
@@ -37,6 +40,27 @@ if os.environ.setdefault("PYTEST_QT_API", MELKO_QT_API).strip().lower() != MELKO
         f"PYTEST_QT_API={os.environ['PYTEST_QT_API']} but Melko uses {MELKO_QT_API}: "
         "set MELKO_QT_API instead, it chooses for both"
     )
+
+
+def pytest_configure(config):
+    config.addinivalue_line("markers", "fake_binding: runs on the recording fake (support/fake.py); set on every "
+                            "test of a process that installed it")
+    config.addinivalue_line("markers", "real_binding: runs on Melko over PySide6 or PyQt6; set on every test of "
+                            "a process that did not install the fake")
+    config.addinivalue_line("markers", "any_binding: chooses a binding itself (child processes), whatever this "
+                            "process runs on; neither of the two marks above")
+
+
+# The binding a folder runs on is what its process loaded, so ``-m
+# real_binding`` selects the tests to repeat under the other binding
+# (.ci/run) and no list of folders can go stale. Before pytest's own -m
+# selection.
+@pytest.hookimpl(tryfirst=True)
+def pytest_collection_modifyitems(items):
+    kind = "fake_binding" if fixtures.on_fake_binding() else "real_binding"
+    for item in items:
+        if item.get_closest_marker("any_binding") is None:
+            item.add_marker(kind)
 
 
 def pytest_cmdline_main(config):

@@ -1,1 +1,2 @@
-"""Compiled widget modules: ``panetree`` (PaneTree) and ``infoline`` (status bar items)."""
+"""Compiled widget modules: ``panetree`` (PaneTree), ``panearea`` (PaneArea, a PaneTree
+that knows its panes) and ``infoline`` (status bar items)."""

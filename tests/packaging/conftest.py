@@ -1,6 +1,6 @@
 """The tests here check the package as it is installed: the stubs and
 py.typed beside the compiled modules, and the wheel. A run against a build
-put first on PYTHONPATH (scripts/sanitize) has none of that to check, so
+put first on PYTHONPATH (./dev sanitize) has none of that to check, so
 they stand aside then."""
 
 import importlib.util

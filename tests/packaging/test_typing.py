@@ -20,6 +20,9 @@ from pathlib import Path
 
 import pytest
 
+# Each check chooses its binding (MELKO_QT_API of its child process).
+pytestmark = pytest.mark.any_binding
+
 HERE = Path(__file__).resolve().parent
 STUBBED = ("panetree", "infoline", "panearea")
 APIS = ("pyside6", "pyqt6")

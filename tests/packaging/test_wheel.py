@@ -4,9 +4,9 @@ The wheel comes from ORVEX_WHEEL when that is set (`.ci/run` builds it once
 per run with `./dev wheel`), else from `./dev wheel` into a temporary folder.
 It is installed into a fresh venv whose PATH holds nothing but the venv
 and a shell, so no compiler and no CMake can be reached, and the real-binding
-tests (tests/real, tests/panearea) run there against it, under this process's
-MELKO_QT_API. An application on each binding runs from the wheel in a venv
-that has that binding only, with no MELKO_QT_API.
+tests (tests/host, tests/{panetree,infoline,panearea}/real) run there against
+it, under this process's MELKO_QT_API. An application on each binding runs
+from the wheel in a venv that has that binding only, with no MELKO_QT_API.
 """
 
 import importlib.metadata
@@ -37,6 +37,7 @@ def wheel(tmp_path_factory):
     return Path(result.stdout.strip().splitlines()[-1])
 
 
+@pytest.mark.any_binding
 def test_wheel_is_manylinux_and_holds_the_package(wheel):
     match = TAG.search(wheel.name)
     assert match, wheel.name
@@ -79,6 +80,7 @@ def oldest_binding_tag():
     return min(tags)
 
 
+@pytest.mark.any_binding
 def test_wheel_is_no_newer_than_the_bindings(wheel, oldest_binding_tag):
     glibc = tuple(map(int, re.search(r"manylinux_(\d+)_(\d+)_", wheel.name).groups()))
     assert glibc <= oldest_binding_tag
@@ -112,6 +114,7 @@ def tools(tmp_path):
     return folder
 
 
+@pytest.mark.any_binding
 @pytest.mark.parametrize("api", ["pyside6", "pyqt6"])
 def test_application_on_one_binding(wheel, tmp_path, tools, api):
     # The binding comes with the host's extra; the other one is not there,
@@ -175,7 +178,7 @@ def test_fresh_venv_without_compiler_runs_the_real_binding_tests(wheel, tmp_path
     site = str(venv / "lib" / "python3.11" / "site-packages" / "Orvex_Window")
     assert all(path.startswith(site) for path in found.stdout.split()), found.stdout
 
-    for folder in ("real", "panearea"):  # one process each: a module body runs once per process
+    for folder in ("host", "panetree/real", "infoline/real", "panearea/real"):  # one process each: a module body runs once per process
         tests = subprocess.run(
             [str(python), "-P", "-m", "pytest", "-p", "no:cacheprovider", str(ROOT / "tests" / folder)],
             env=env, cwd=tmp_path, capture_output=True, text=True, timeout=1200,

@@ -9,7 +9,7 @@ global look-up caches, interned names). A leak of one object per call shows
 as 1.0 or more in every round.
 
 Run as a script (``python -m support.leakcases`` in tests/) it prints the
-table: scripts/leakcheck.
+table: ./dev leakcheck.
 """
 
 import gc

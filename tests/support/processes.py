@@ -4,7 +4,7 @@ A compiled module's body runs once per process, so every folder of tests/
 that holds test modules (``fake``, ``real``, ``robust/fake`` ...) runs in a
 pytest process of its own, two or more at a time. ``run_folders`` is the one place that knows this:
 tests/conftest.py calls it for every pytest run, and ./dev test and
-scripts/sanitize are plain pytest runs.
+./dev sanitize are plain pytest runs.
 """
 
 import os
@@ -16,7 +16,7 @@ from pathlib import Path
 
 TESTS = Path(__file__).resolve().parents[1]
 ROOT = TESTS.parent
-# Slower under the sanitizers: scripts/sanitize raises this.
+# Slower under the sanitizers: ./dev sanitize raises this.
 TIME_SCALE = float(os.environ.get("ROBUST_TIME_SCALE", "1") or 1)
 
 
@@ -117,7 +117,7 @@ def run_python(code, *options, args=(), paths=(), env=None, cwd=None, timeout=60
     (tests/ first on its path, for ``support``; then ``paths``), offscreen,
     with faulthandler on; ``options`` go to the interpreter, ``args`` to the
     code (sys.argv[1:]). Answers the CompletedProcess: a crash shows as a
-    negative return code or a report on stderr. Under scripts/sanitize, the
+    negative return code or a report on stderr. Under ./dev sanitize, the
     sanitizer reports of a child that is expected to crash go to a folder
     of their own."""
     e = dict(os.environ)

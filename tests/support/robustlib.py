@@ -22,6 +22,7 @@ from fractions import Fraction
 from hypothesis import HealthCheck, settings
 
 from support import fake, source
+from support import messages as M
 from support.tracebacks import entries as module_entries
 from support.tracebacks import frames, raised_by_module, raised_in
 
@@ -140,7 +141,7 @@ INFOLINE_METHODS = [
 ]
 
 # Intervals that Qt's timers cannot take are refused with the binding errors.
-INT_RANGES = {("TimeInfolineItem", "setInterval", "ms"): (0, 2**31 - 1)}
+INT_RANGES = {("TimeInfolineItem", "setInterval", "ms"): M.INTERVAL_RANGE}
 
 _PANE = ("self", "pane")
 PANEAREA_METHODS = [
@@ -271,8 +272,7 @@ def _count_error(m, given):
     R = P - m.ndefaults
     kind = "exactly" if R == P else ("at least" if given < R else "at most")
     expected = R if given < R else P
-    return Expect("error", TypeError, "%s() takes %s %d positional argument%s (%d given)" % (
-        m.name, kind, expected, "" if expected == 1 else "s", given))
+    return Expect("error", TypeError, M.positional_count(m.name, kind, expected, given))
 
 
 def _number_check(v):
@@ -303,23 +303,23 @@ def expect_binding(m, args, kwnames, kwvalues, via_dict):
     R = P - m.ndefaults
     n = len(args)
     if via_dict and any(not issubclass(type(k), str) for k in kwnames):
-        return Expect("error", TypeError, "keywords must be strings")
+        return Expect("error", TypeError, M.KEYWORDS_NOT_STRINGS)
     if n > P:
         return _count_error(m, n)
     bound = list(args) + [None] * (P - n)
     have = [True] * n + [False] * (P - n)
     for k, v in zip(kwnames, kwvalues):
         if not issubclass(type(k), str):
-            return Expect("error", TypeError, "%s() keywords must be strings" % m.name)
+            return Expect("error", TypeError, M.keywords_not_strings(m.name))
         j = next((j for j in range(n, P) if _same(m.params[j], k)), None)
         if j is not None and not have[j]:
             bound[j], have[j] = v, True
             continue
         if j is not None or any(_same(p, k) for p in m.params[:n]):
             return Expect("error", TypeError,
-                          "%s() got multiple values for keyword argument '%s'" % (m.name, str.__str__(k)))
+                          M.multiple_values(m.name, str.__str__(k)))
         return Expect("error", TypeError,
-                      "%s() got an unexpected keyword argument '%s'" % (m.name, str.__str__(k)))
+                      M.unexpected_keyword(m.name, str.__str__(k)))
     for j in range(n, P):
         if not have[j]:
             if j < R:
@@ -341,7 +341,7 @@ def expect_binding(m, args, kwnames, kwvalues, via_dict):
         elif conv == "str":
             if type(v) is str:
                 continue
-            msg = "Argument '%s' has incorrect type (expected str, got %s)" % (p, tp_name(type(v)))
+            msg = M.incorrect_type(p, "str", tp_name(type(v)))
             return Expect("error-no-entry", TypeError,
                           msg + (STR_NOTE_MARK if issubclass(type(v), str) else ""))
         elif conv == "int":
@@ -349,7 +349,7 @@ def expect_binding(m, args, kwnames, kwvalues, via_dict):
                 continue
             if not _number_check(v):
                 return Expect("error", TypeError,
-                              "Argument '%s' has incorrect type (expected int, got %s)" % (p, tp_name(type(v))))
+                              M.incorrect_type(p, "int", tp_name(type(v))))
             try:
                 bound[j] = int(v)
             except Exception as e:
@@ -358,7 +358,7 @@ def expect_binding(m, args, kwnames, kwvalues, via_dict):
         low_high = INT_RANGES.get((m.cls, m.name, p))
         if low_high and not low_high[0] <= bound[j] <= low_high[1]:
             return Expect("error", ValueError,
-                          "Interval must be between %d and %d milliseconds" % low_high)
+                          M.INTERVAL_REFUSED)
     return Expect("ok", bound=bound)
 
 
@@ -601,7 +601,7 @@ def known_fault_dict_keywords(expect, via_dict):
     """A non-str keyword in a dict is refused by the interpreter before the
     method starts, so the refusal lacks the method's entry (see
     test_known_faults.py); the fuzz tolerates exactly that."""
-    return via_dict and expect.kind == "error" and expect.message == "keywords must be strings"
+    return via_dict and expect.kind == "error" and expect.message == M.KEYWORDS_NOT_STRINGS
 
 
 def run_call(fn):
@@ -674,6 +674,14 @@ def each_operation_raises(called, make, raised_where=None):
         if raised_where is not None:
             assert raised_in(outcome, raised_where), frames(outcome)
         follow_up(call)
+
+
+def wrong_fake_answers():
+    """What a misbehaving fake binding answers instead of the right thing:
+    every kind of wrong value, fresh for each call."""
+    return [None, "text", 7, -1, 0, 2**70, 1.5, float("nan"), object(), [], [1], [None], (1, 2, 3),
+            (None,), fake.leaf(), fake.splitter(fake.H, [fake.leaf()]), BoolRaises(), IndexRaises(),
+            LenRaises(), EqRaises(), ClassRaises(), True, fake.H]
 
 
 def each_operation_answers_wrong(called, make, wrong_values):

@@ -25,6 +25,7 @@ tree).
 from hypothesis import strategies as st
 
 from support import robustlib as R
+from support import messages as M
 
 SPLITS = {
     "splitRight": ("H", False),
@@ -32,9 +33,6 @@ SPLITS = {
     "splitDown": ("V", False),
     "splitUp": ("V", True),
 }
-MSG_SIBLING = "Sibling must not be the target or contain it"
-MSG_TARGET = "Target is not in this PaneTree"
-MSG_NONE = "Target and sibling must not be None"
 
 OPS = list(SPLITS) + ["take", "_refresh", "_cleanupSplitters"]
 CHAOS_OPS = ["detach", "move_into", "to_holder"]
@@ -101,15 +99,15 @@ class Model:
         """t and s are model nodes; s_is_tree stands for the PaneTree itself
         (which contains every node of the tree)."""
         if t.w is None or (s is not None and s.w is None):
-            raise Refused(MSG_NONE)
+            raise Refused(M.TARGET_OR_SIBLING_NONE)
         if s_is_tree:
             if t is self.root or self.in_tree(t):
-                raise Refused(MSG_SIBLING)
-            raise Refused(MSG_TARGET)
+                raise Refused(M.SIBLING_CONTAINS_TARGET)
+            raise Refused(M.TARGET_NOT_IN_TREE)
         if s is t or self.contains(s, t):
-            raise Refused(MSG_SIBLING)
+            raise Refused(M.SIBLING_CONTAINS_TARGET)
         if t is not self.root and not self.in_tree(t):
-            raise Refused(MSG_TARGET)
+            raise Refused(M.TARGET_NOT_IN_TREE)
         if s is not self.root and self.in_tree(s):
             # a pane of the tree moves; a target that holds it beside one
             # other pane dissolves, and that pane stands in for it
@@ -370,10 +368,10 @@ class Runner:
                 ad.split(tree, op, t, s)
             except ValueError as e:
                 got = str(e)
-                assert got in (MSG_SIBLING, MSG_TARGET), got
+                assert got in (M.SIBLING_CONTAINS_TARGET, M.TARGET_NOT_IN_TREE), got
             except TypeError as e:
                 got = str(e)
-                assert got == MSG_NONE, got
+                assert got == M.TARGET_OR_SIBLING_NONE, got
             if self.model is not None:
                 assert got == expected, (op, t, s, got, expected)
             if got is None and s is not tree:

@@ -12,7 +12,6 @@ from support import fake
 from support import fuzzcalls as F
 from support import robustlib as R
 from Orvex_Window.panearea import PaneArea
-from test_misbehaving_binding import wrong_values
 
 CLASSES = F.classes()
 TYPE = fake.QEvent.Type
@@ -205,4 +204,4 @@ def test_each_binding_operation_raises(name, called, make):
 
 @pytest.mark.parametrize("name,called,make", SCENARIOS, ids=[sc[0] for sc in SCENARIOS])
 def test_each_binding_operation_answers_wrong(name, called, make):
-    R.each_operation_answers_wrong(called, make, wrong_values)
+    R.each_operation_answers_wrong(called, make, R.wrong_fake_answers)

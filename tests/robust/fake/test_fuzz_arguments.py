@@ -1,4 +1,4 @@
-"""Argument fuzzing of every method of both modules.
+"""Argument fuzzing of every method of panetree and infoline.
 
 Each call is made through the class (``self`` is just another argument),
 through an instance (a bound method) or, for ``__init__``, by calling the

@@ -7,6 +7,7 @@ exactly those cases; fixed ones stay as plain tests."""
 import pytest
 
 from support import fake
+from support import messages as M
 from support import robustlib as R
 from Orvex_Window import infoline, panetree
 
@@ -23,7 +24,7 @@ def test_dict_keyword_not_str_has_the_method_entry(how):
     else:
         call, m = (lambda: infoline.TimeInfolineItem.setInterval(infoline.TimeInfolineItem(), **{None: 5})), \
             R.method("TimeInfolineItem", "setInterval")
-    with pytest.raises(TypeError, match="^keywords must be strings$") as info:
+    with pytest.raises(TypeError, match=M.exactly(M.KEYWORDS_NOT_STRINGS)) as info:
         call()
     assert R.module_entries(info.value) == [(m.entry, m.line)]
 
@@ -88,7 +89,7 @@ def test_none_never_reaches_a_splitter_from_a_split():
         for t, s in ((a, None), (None, a), (None, None)):
             with fake.recording() as log:
                 outcome = R.run_call(lambda: getattr(tree, op)(t, s))
-            assert isinstance(outcome, TypeError) and str(outcome) == "Target and sibling must not be None"
+            assert isinstance(outcome, TypeError) and str(outcome) == M.TARGET_OR_SIBLING_NONE
             assert [c[0] for c in log] == ["Qt.Orientation", "Qt.Orientation." + ("Horizontal" if op in (
                 "splitRight", "splitLeft") else "Vertical")]
             assert R.module_entries(outcome) == [R.method("PaneTree", op).at("insert"),
@@ -105,6 +106,6 @@ def test_insert_splitter_with_a_widget_as_orientation_makes_no_cycle():
     fake.reset()
     outcome = R.run_call(lambda: tree._insertSplitter(a, a, b, False))
     assert fake.STATE.parent_cycles == 0
-    assert isinstance(outcome, TypeError) and str(outcome) == "Orientation must not be a widget"
+    assert isinstance(outcome, TypeError) and str(outcome) == M.ORIENTATION_IS_WIDGET
     assert R.module_entries(outcome) == [R.method("PaneTree", "_insertSplitter").at("new splitter")]
     assert tree._root is a and b.fk_parent is None

@@ -1,6 +1,6 @@
 """No growth of allocated blocks, nor of references to shared objects, per
 call of any method on any path (cases in leakcases.py; the table:
-scripts/leakcheck)."""
+./dev leakcheck)."""
 
 import sys
 

@@ -16,18 +16,13 @@ import math
 import pytest
 
 from support import fake
+from support.messages import not_defined
 from support import robustlib as R
 from Orvex_Window import infoline, panetree
 
 PaneTree = panetree.PaneTree
 
 Injected = fake.Injected
-
-
-def wrong_values():
-    return [None, "text", 7, -1, 0, 2**70, 1.5, float("nan"), object(), [], [1], [None], (1, 2, 3),
-            (None,), fake.leaf(), fake.splitter(fake.H, [fake.leaf()]), R.BoolRaises(), R.IndexRaises(),
-            R.LenRaises(), R.EqRaises(), R.ClassRaises(), True, fake.H]
 
 
 # -- scenarios: (name, method, make) where make() builds a fresh fixture and
@@ -193,7 +188,7 @@ def test_each_binding_operation_raises(name, called, make):
 
 @pytest.mark.parametrize("name,called,make", SCENARIOS, ids=[s[0] for s in SCENARIOS])
 def test_each_binding_operation_answers_wrong(name, called, make):
-    R.each_operation_answers_wrong(called, make, wrong_values)
+    R.each_operation_answers_wrong(called, make, R.wrong_fake_answers)
 
 
 # -- module globals -----------------------------------------------------------------------
@@ -231,7 +226,7 @@ def test_module_globals_removed_or_replaced(module, name):
                     R.check_no_system_error(outcome)
                     R.check_entries(outcome, called)
                     if replacement is None and isinstance(outcome, NameError):
-                        assert str(outcome) == "name '%s' is not defined" % name
+                        assert str(outcome) == not_defined(name)
     finally:
         module.__dict__[name] = original
 

@@ -5,10 +5,6 @@ pane (support/areachaos.py). Each sequence runs in a process of its own, so
 that a crash fails its test alone; offscreen, and under a real X server
 (Xvfb, Qt's xcb platform) where one can be started."""
 
-import os
-import shutil
-import subprocess
-
 import pytest
 
 from support import robustlib as R
@@ -16,24 +12,6 @@ from support.processes import crashed, describe, run_python
 
 SEEDS = range(R.scaled(12))
 TURNS = 30
-
-
-@pytest.fixture(scope="module")
-def x_display():
-    """DISPLAY of an Xvfb started for this module."""
-    xvfb = shutil.which("Xvfb")
-    if xvfb is None:
-        pytest.skip("Xvfb is not installed (.ci/run installs it)")
-    read, write = os.pipe()
-    server = subprocess.Popen([xvfb, "-displayfd", str(write), "-screen", "0", "1920x1400x24", "-nolisten", "tcp"],
-                              pass_fds=[write], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write)
-    with os.fdopen(read) as f:
-        display = f.readline().strip()
-    assert display, "Xvfb did not start"
-    yield ":" + display
-    server.terminate()
-    server.wait(timeout=10)
 
 
 @pytest.mark.parametrize("platform", ["offscreen", "xcb"])

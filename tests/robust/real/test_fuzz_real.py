@@ -1,4 +1,4 @@
-"""Argument fuzzing of every method of both modules over real Qt (see
+"""Argument fuzzing of every method of panetree and infoline over real Qt (see
 tests/robust/fake/test_fuzz_arguments.py for what is checked). A fresh set
 of widgets is made for every call, so that no call starts from a state that
 an earlier one left."""

@@ -125,13 +125,14 @@ def test_fixed_fault_no_crash_no_hang(name, body, reason):
 
 
 NONE_PANES = """
+from support.messages import TARGET_OR_SIBLING_NONE
 a = QWidget(); tree = PaneTree(a)
 for op in ("splitRight", "splitLeft", "splitDown", "splitUp"):
     for t, s in ((a, None), (None, a)):
         try:
             getattr(tree, op)(t, s)
         except TypeError as e:
-            assert str(e) == "Target and sibling must not be None", e
+            assert str(e) == TARGET_OR_SIBLING_NONE, e
 tree._root = None
 for call in (lambda: tree.splitRight(None, QWidget()), tree._refresh, lambda: tree.take(a)):
     try:

@@ -9,7 +9,6 @@ while it still holds a pane would take the pane with it.
 
 import os
 import random
-import shutil
 import subprocess
 import sys
 
@@ -156,25 +155,11 @@ def test_random_sequences_in_a_shown_window(qtbot, seed):
     R.count("sequences_run")
 
 
-def test_the_same_sequences_under_a_real_x_server(tmp_path):
+def test_the_same_sequences_under_a_real_x_server(tmp_path, x_display):
     """The offscreen platform lays out like a screen, but a real X server is
     what users have: the sequences again, on Xvfb with Qt's xcb platform."""
-    xvfb = shutil.which("Xvfb")
-    if xvfb is None:
-        pytest.skip("Xvfb is not installed (.ci/run installs it)")
-    read, write = os.pipe()
-    server = subprocess.Popen([xvfb, "-displayfd", str(write), "-screen", "0", "1920x1400x24", "-nolisten", "tcp"],
-                              pass_fds=[write], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write)
-    try:
-        with os.fdopen(read) as f:
-            display = f.readline().strip()
-        assert display, "Xvfb did not start"
-        env = dict(os.environ, DISPLAY=":" + display, QT_QPA_PLATFORM="xcb")
-        run = subprocess.run([sys.executable, "-m", "pytest", "-q", "-p", "no:cacheprovider",
-                              __file__, "-k", "random_sequences"],
-                             env=env, capture_output=True, text=True, timeout=600)
-        assert run.returncode == 0, run.stdout[-3000:] + run.stderr[-3000:]
-    finally:
-        server.terminate()
-        server.wait(timeout=10)
+    env = dict(os.environ, DISPLAY=x_display, QT_QPA_PLATFORM="xcb")
+    run = subprocess.run([sys.executable, "-m", "pytest", "-q", "-p", "no:cacheprovider",
+                          __file__, "-k", "random_sequences"],
+                         env=env, capture_output=True, text=True, timeout=600)
+    assert run.returncode == 0, run.stdout[-3000:] + run.stderr[-3000:]

@@ -1,0 +1,769 @@
+"""Exact binding calls of every PaneArea method on a small tree, and a
+failure injected at each of those calls in turn.
+
+As for PaneTree (tests/fake/test_calls.py), each scenario is a table of rows
+(call, entries): the binding call the method makes and the traceback
+entries, outermost first, that an exception raised by exactly that call
+carries. A run must make these calls and no others; a failure at row k
+must leave these entries after the calls of rows 0..k alone. A refusal
+(``raises``) names the entries of the module's own exception, and its
+``check`` that nothing changed.
+"""
+
+import pytest
+
+from support import fake, messages
+from support.tracebacks import raised_by_module
+from support.paneareafake import (
+    AREA, META_CALL, A, H, PaneArea, Injected, P, V, adopt, announce, area_refresh, assert_calls, entries_then_fake,
+    find, make_area, module_entries, path_up, shape, tree_refresh, walk,
+)
+
+# [A | [B / C]]: R horizontal, T vertical
+SMALL = ("R", H, ["A", ("T", V, ["B", "C"])])
+SIZES = {"R": [300, 601], "T": [298, 299]}
+AFTER_TAKE_B = ("R", H, ["A", "C"])
+
+
+class Scenario:
+    def __init__(self, sid, act, rows, plan=SMALL, sizes=SIZES, prepare=None, result=None, raises=None,
+                 check=None, own_area=False):
+        self.id, self.act, self.rows, self.plan, self.sizes = sid, act, rows, plan, sizes
+        self.prepare, self.result, self.raises, self.check, self.own_area = prepare, result, raises, check, own_area
+
+    def setup(self):
+        if self.own_area:
+            _, ws = fake.build(self.plan, self.sizes)
+        else:
+            _, ws = make_area(self.plan, self.sizes)
+        for extra in ("N", "X"):  # a new pane, a widget outside the area
+            ws.update(fake.build(extra)[1])
+        if self.prepare is not None:
+            with fake.quiet():
+                self.prepare(ws)
+        return ws
+
+
+SCENARIOS = []
+
+
+def scenario(*a, **k):
+    SCENARIOS.append(Scenario(*a, **k))
+
+
+def unchanged(plan=SMALL, maximized=None):
+    """A refusal: the tree, the sizes, the layout and the maximised pane
+    as they were."""
+    def check(ws, res):
+        area = ws["area"]
+        assert shape(area._root) == shape(fake.build(plan)[0])
+        for s, sizes in SIZES.items():
+            assert ws[s].fk_sizes == sizes
+        assert [w.fk_name for w in area.fk_layout.fk_items] == [plan[0]]
+        assert area.maximizedPane() is (ws[maximized] if maximized else None)
+        assert not any(w.fk_hidden for w in ws.values() if isinstance(w, fake.QWidget))
+    return check
+
+
+def call(method, *names, **kw):
+    """The act: area.method(ws[name], ...); a non-name passes as it is."""
+    def act(ws):
+        args = [ws[n] if isinstance(n, str) and n in ws else n for n in names]
+        return getattr(ws["area"], method)(*args, **kw)
+    return act
+
+
+def widgets(*names):
+    return lambda ws: [ws[n] for n in names]
+
+
+# -- __init__ ----------------------------------------------------------------------------
+
+I = lambda step: A("__init__", step)  # noqa: E731
+
+
+def _init(ws):
+    ws["area"] = PaneArea(ws["R"])
+
+
+def _check_init(ws, res):
+    area = ws["area"]
+    assert area._root is ws["R"] and area.panes() == [ws["A"], ws["B"], ws["C"]]
+    assert area._knownPanes == [ws["A"], ws["B"], ws["C"]]
+    assert area.maximizedPane() is None
+
+
+scenario("init", _init, own_area=True, check=_check_init, rows=[
+    (("QWidget.__init__", AREA), [I("super"), P("__init__", "super")]),
+    (("QHBox", "L1", "R"), [I("super"), P("__init__", "layout")]),
+    (("setLayout", AREA, "L1"), [I("super"), P("__init__", "layout")]),
+] + adopt(SMALL, [I("known panes")], new="RTABC") + [
+    (("instance", None), [I("current")]),  # no application: no focus to follow
+])
+
+# -- panes -------------------------------------------------------------------------------
+
+scenario("panes", call("panes"), result=widgets("A", "B", "C"), check=unchanged(),
+         rows=walk(SMALL, [A("panes", "walk")]))
+
+# -- neighbour: the fake places the panes as a shown area would ---------------------------
+
+GEOMETRY = {"A": (0, 0, 300, 600), "T": (304, 0, 300, 600), "B": (0, 0, 300, 298), "C": (0, 302, 300, 298)}
+
+
+def placed(ws):
+    for n, (x, y, w, h) in GEOMETRY.items():
+        ws[n].fk_x, ws[n].fk_y, ws[n].fk_width, ws[n].fk_height = x, y, w, h
+
+
+def rect_rows(pane, pre):
+    """rectIn(area, pane): the rectangle, its corner mapped to the area."""
+    x, y, w, h = GEOMETRY[pane]
+    if pane in "BC":
+        ox, oy = x + GEOMETRY["T"][0], y + GEOMETRY["T"][1]
+    else:
+        ox, oy = x, y
+    r, corner = fake.QRect(0, 0, w, h), fake.QPoint(0, 0)
+    at = fake.QPoint(ox, oy)
+    return [(("rect", pane), pre), (("topLeft", r), pre), (("mapTo", pane, AREA, corner), pre),
+            (("x", at), pre), (("y", at), pre), (("width", r), pre), (("height", r), pre)]
+
+
+def neighbour_rows(pane, others, hidden=()):
+    rows = walk(SMALL, [A("neighbour", "walk")])
+    rows.append((("isVisibleTo", pane, AREA), [A("neighbour", "hidden")]))
+    if pane in hidden:
+        return rows
+    rows += rect_rows(pane, [A("neighbour", "rect")])
+    for o in others:
+        rows.append((("isVisibleTo", o, AREA), [A("neighbour", "nearest")]))
+        if o not in hidden:
+            rows += rect_rows(o, [A("neighbour", "nearest")])
+    return rows
+
+
+# C's nearest on the left is A; of B and C to the right of A (both touch
+# its edge), the first that overlaps most: they overlap equally, B comes first.
+scenario("neighbour-left", call("neighbour", "C", "left"), prepare=placed, result=lambda ws: ws["A"],
+         check=unchanged(), rows=neighbour_rows("C", "AB"))
+scenario("neighbour-right-tie", call("neighbour", "A", "right"), prepare=placed, result=lambda ws: ws["B"],
+         check=unchanged(), rows=neighbour_rows("A", "BC"))
+scenario("neighbour-down", call("neighbour", "B", "down"), prepare=placed, result=lambda ws: ws["C"],
+         check=unchanged(), rows=neighbour_rows("B", "AC"))
+scenario("neighbour-edge", call("neighbour", "A", "left"), prepare=placed, result=lambda ws: None,
+         check=unchanged(), rows=neighbour_rows("A", "BC"))
+
+
+def hide_a(ws):
+    placed(ws)
+    ws["A"].hide()
+
+
+def _check_a_hidden(ws, res):
+    assert ws["A"].fk_hidden and shape(ws["area"]._root) == shape(fake.build(SMALL)[0])
+
+
+# A hidden pane has no neighbour, and is no one's.
+scenario("neighbour-of-hidden", call("neighbour", "A", "right"), prepare=hide_a, result=lambda ws: None,
+         check=_check_a_hidden, rows=neighbour_rows("A", "", hidden="A"))
+scenario("neighbour-past-hidden", call("neighbour", "B", "left"), prepare=hide_a, result=lambda ws: None,
+         check=_check_a_hidden, rows=neighbour_rows("B", "AC", hidden="A"))
+scenario("neighbour-bad-direction", call("neighbour", "A", "forward"), check=unchanged(), rows=[],
+         raises=(ValueError, "Direction must be 'left', 'right', 'up' or 'down', not 'forward'",
+                 [A("neighbour", "direction")]))
+scenario("neighbour-not-a-pane", call("neighbour", "T", "up"), check=unchanged(),
+         rows=walk(SMALL, [A("neighbour", "walk")]),
+         raises=(ValueError, messages.PANE_NOT_IN_AREA, [A("neighbour", "walk")]))
+
+# -- saveState ------------------------------------------------------------------------------
+
+SAVED = {"version": 1, "tree": {"orientation": "horizontal", "sizes": [300, 601], "children": [
+    {"pane": "A"}, {"orientation": "vertical", "sizes": [298, 299], "children": [{"pane": "B"}, {"pane": "C"}]}]}}
+
+
+def save_rows(last="C", kept=False):
+    """saveState of SMALL; ``kept``: a pane is maximised, and the sizes it
+    kept are saved (sizes() is not asked)."""
+    S = lambda step: [A("saveState", step)]  # noqa: E731
+    rows = []
+    for s, (first, second) in (("R", ("A", "T")), ("T", ("B", "C"))):
+        rows += [(("count", s), S("splitter")), (("orientation", s), S("orientation"))]
+        rows += [] if kept else [(("sizes", s), S("sizes"))]
+        rows += [(("widget", s, 0), S("sizes")), (("widget", s, 1), S("sizes"))]
+        if s == "R":
+            rows.append((("objectName", "A"), S("key")))
+    rows += [(("objectName", "B"), S("key"))]
+    if last:
+        rows.append((("objectName", last), S("key")))
+    return rows
+
+
+scenario("saveState", call("saveState"), result=lambda ws: SAVED, check=unchanged(), rows=save_rows())
+scenario("saveState-key", call("saveState", key=lambda w: w.fk_name.lower()), check=unchanged(),
+         result=lambda ws: {"version": 1, "tree": {**SAVED["tree"], "children": [
+             {"pane": "a"}, {**SAVED["tree"]["children"][1], "children": [{"pane": "b"}, {"pane": "c"}]}]}},
+         rows=[r for r in save_rows() if r[0][0] != "objectName"])
+
+
+def maximize_c(ws):
+    ws["area"].setMaximized(ws["C"])
+    ws["R"].fk_sizes, ws["T"].fk_sizes = [0, 905], [0, 601]  # what Qt gives the one pane shown
+
+
+# While a pane is maximised, the sizes saved are those it keeps.
+scenario("saveState-maximized", call("saveState"), prepare=maximize_c, result=lambda ws: SAVED,
+         rows=save_rows(kept=True))
+
+
+def same_names(ws):
+    ws["C"].setObjectName("B")
+
+
+scenario("saveState-same-key", call("saveState"), prepare=same_names, check=lambda ws, res: None,
+         rows=save_rows(last="B"),
+         raises=(ValueError, "tree.children[1].children[1]: the key 'B' is also the key of tree.children[1].children[0]",
+                 [A("saveState", "unique key")]))
+scenario("saveState-key-not-str", call("saveState", key=lambda w: 1), check=unchanged(),
+         rows=[r for r in save_rows() if r[0][0] not in ("objectName", "count", "orientation", "sizes", "widget")]
+         + [(("count", "R"), [A("saveState", "splitter")]), (("orientation", "R"), [A("saveState", "orientation")]),
+            (("sizes", "R"), [A("saveState", "sizes")]), (("widget", "R", 0), [A("saveState", "sizes")]),
+            (("widget", "R", 1), [A("saveState", "sizes")])],
+         raises=(TypeError, "A pane key must be a str, not int", [A("saveState", "key")]))
+
+# -- restoreState ----------------------------------------------------------------------------
+
+RS = lambda step: [A("restoreState", step)]  # noqa: E731
+GROWN = {"version": 1, "tree": {"orientation": "horizontal", "sizes": [40, 60], "children": [
+    {"pane": "A"}, {"pane": "N"}]}}
+
+
+def factory(ws):
+    def make(key):
+        ws.setdefault("asked", []).append(key)
+        return ws[key]
+    return make
+
+
+def restore(state, with_factory=True):
+    return lambda ws: ws["area"].restoreState(state, factory=factory(ws) if with_factory else None)
+
+
+def _check_grown(ws, res):
+    area = ws["area"]
+    assert res == [] and shape(area._root) == ("S1", ["A", "N"]) and ws["S1"].fk_sizes == [40, 60]
+    assert area._knownPanes == [ws["A"], ws["N"]] and ws["asked"] == ["N"]
+
+
+def _made_s1(ws):
+    ws["S1"] = fake.STATE.last_widget
+
+
+# One pane grows to two: the factory makes the second before anything
+# changes, the area splits, sizes as saved, then announces.
+I2 = lambda step: RS("split") + [P("splitRight", "insert"), A("_insertSplitter", "nested"),
+                                 P("_insertSplitter", step)]  # noqa: E731
+scenario("restoreState-grow", lambda ws: (restore(GROWN)(ws), _made_s1(ws))[0], plan="A", sizes=None,
+         check=_check_grown, rows=[
+             (("objectName", "A"), RS("area keys")),
+             (("isAncestorOf", "N", AREA), RS("factory answer")),
+             (("isAncestorOf", AREA, "N"), RS("factory answer")),
+             (("focusWidget", AREA), RS("tree now")),
+             (("parent", "N"), RS("free panes")),
+             (("isAncestorOf", "N", "A"), I2("refuse")), (("window", "A"), I2("refuse")),
+             (("parentWidget", AREA), I2("refuse")),
+             (("parentWidget", "N"), I2("sibling parent")),
+             (("QSplitter", "S1", H), I2("new splitter")),
+             (("isVisible", AREA), I2("extent")),
+             (("isAncestorOf", AREA, "A"), I2("root splitter")), (("setParent", "S1", AREA), I2("root splitter")),
+             (("addWidget", "S1", "A"), I2("root target first")), (("addWidget", "S1", "N"), I2("root sibling second")),
+             (("setSizes", "S1", [1, 1]), I2("root set sizes")),
+             *area_refresh(I2("root refresh"), 0, "S1"),
+             (("count", "S1"), RS("sizes")), (("setSizes", "S1", [40, 60]), RS("sizes")),
+             (("widget", "S1", 0), RS("sizes")), (("widget", "S1", 1), RS("sizes")),
+             *adopt(("S1", H, ["A", "N"]), RS("announce"), new=("S1", "N")),
+             *announce(RS("announce"), added="N"),
+         ])
+scenario("restoreState-refused", restore({"version": 1, "tree": {"pane": ""}}), check=unchanged(), rows=[],
+         raises=(ValueError, "tree.pane: expected a non-empty str, got ''", RS("validate")))
+scenario("restoreState-no-factory", restore(GROWN, with_factory=False), plan="A", sizes=None,
+         check=lambda ws, res: ws["area"]._root is ws["A"] and ws["N"].fk_parent is None,
+         rows=[(("objectName", "A"), RS("area keys"))],
+         raises=(ValueError, "No pane of the area has the key 'N', and no factory was given", RS("no factory")))
+
+
+def _check_factory_refused(ws, res):
+    assert ws["area"]._root is ws["A"] and ws["area"]._knownPanes == [ws["A"]]
+
+
+scenario("restoreState-factory-answers-area-pane", restore({**GROWN, "tree": {**GROWN["tree"], "children": [
+    {"pane": "N"}, {"pane": "A"}]}}), plan="A", sizes=None, prepare=lambda ws: ws.update(N=ws["A"]),
+    check=_check_factory_refused, rows=[
+        (("objectName", "A"), RS("area keys")), (("isAncestorOf", "A", AREA), RS("factory answer")),
+    ], raises=(ValueError, "factory('N') answered a pane that the state already places", RS("factory answer")))
+
+# -- equalize and the maximised pane ---------------------------------------------------------
+
+E = lambda step: [A("equalize", step)]  # noqa: E731
+
+
+def run_rows(s, children, sizes, pre, across=()):
+    """Even shares along the run of splitter ``s`` (no splitter of its
+    orientation inside it): its children met (``across``: splitters of the
+    other orientation, which start runs of their own), their shares
+    counted, then the sizes set once."""
+    rows = [(("count", s), pre)]
+    for i, c in enumerate(children):
+        rows.append((("widget", s, i), pre))
+        if c in across:
+            rows += [(("orientation", c), pre), (("orientation", s), pre)]
+    rows += [(("count", s), pre), (("handleWidth", s), pre)]
+    rows += [(("widget", s, i), pre) for i in range(len(children))]
+    rows += [(("sizes", s), pre), (("count", s), pre)]
+    rows += [(("widget", s, i), pre) for i in range(len(children))]
+    return rows + [(("setSizes", s, sizes), pre)]
+
+
+def runs_rows(pre):
+    """The outermost splitter of each run of SMALL: R under the area, T
+    across R."""
+    return [(("parentWidget", "R"), pre), (("parentWidget", "T"), pre), (("orientation", "R"), pre),
+            (("orientation", "T"), pre)]
+
+
+def even_small(pre):
+    return run_rows("R", "AT", [450, 451], pre, across="T") + run_rows("T", "BC", [298, 299], pre)
+
+
+def _check_even(r, t):
+    def check(ws, res):
+        assert ws["R"].fk_sizes == r and ws["T"].fk_sizes == t
+    return check
+
+
+scenario("equalize-all", call("equalize"), check=_check_even([450, 451], [298, 299]), rows=[
+    *walk(SMALL, E("which")), *runs_rows(E("which")), *even_small(E("even out")), *announce(E("announce")),
+])
+
+
+def uneven(ws):
+    ws["T"].fk_sizes = [100, 497]
+
+
+# The run that holds B is T alone: R keeps its sizes.
+scenario("equalize-path", call("equalize", "B"), prepare=uneven, check=_check_even([300, 601], [298, 299]), rows=[
+    *path_up(SMALL, "B", E("path")),
+    (("parentWidget", "T"), E("path")), (("orientation", "R"), E("path")), (("orientation", "T"), E("path")),
+    *run_rows("T", "BC", [298, 299], E("even out")), *announce(E("announce")),
+])
+scenario("equalize-path-root-pane", call("equalize", "A"), check=_check_even([450, 451], [298, 299]), rows=[
+    *path_up(SMALL, "A", E("path")), (("parentWidget", "R"), E("path")),
+    *run_rows("R", "AT", [450, 451], E("even out"), across="T"), *announce(E("announce")),
+])
+scenario("equalize-not-in-area", call("equalize", "X"), check=unchanged(), rows=path_up(SMALL, "X", E("path")),
+         raises=(ValueError, messages.PANE_NOT_IN_AREA, E("path")))
+
+
+def unmaximize_rows(pre, hidden=("A", "B"), kept=(("R", [300, 601]), ("T", [298, 299]))):
+    rows = walk(SMALL, pre) + [(("show", w), pre) for w in hidden]
+    for s, sizes in kept:
+        rows += [(("count", s), pre), (("setSizes", s, sizes), pre)]
+    return rows
+
+
+# Equalizing a maximised area shows the panes again first, with their sizes.
+scenario("equalize-maximized", call("equalize"), prepare=maximize_c, check=_check_even([450, 451], [298, 299]),
+         rows=[*walk(SMALL, E("which")), *runs_rows(E("which")), *unmaximize_rows(E("unmaximize")),
+               *even_small(E("even out")), *announce(E("announce"))])
+
+M = lambda step: [A("setMaximized", step)]  # noqa: E731
+
+
+def _check_maximized(ws, res):
+    area = ws["area"]
+    assert area.maximizedPane() is ws["C"]
+    assert [n for n in "ABC" if ws[n].fk_hidden] == ["A", "B"]
+    assert area._maximizeSizes == [(ws["R"], [300, 601]), (ws["T"], [298, 299])]
+
+
+def in_tree_rows(pane, pre):
+    return find(SMALL, pane, pre)[0]
+
+
+scenario("setMaximized", call("setMaximized", "C"), check=_check_maximized, rows=[
+    *in_tree_rows("C", M("refuse")),
+    *path_up(SMALL, "C", M("path")),
+    (("sizes", "R"), M("keep sizes")), (("count", "R"), M("hide")), (("widget", "R", 0), M("hide")),
+    (("isHidden", "A"), M("hide")), (("hide", "A"), M("hide")),
+    (("sizes", "T"), M("keep sizes")), (("count", "T"), M("hide")), (("widget", "T", 0), M("hide")),
+    (("isHidden", "B"), M("hide")), (("hide", "B"), M("hide")),
+    *announce(M("announce")),
+])
+
+
+def _check_shown_again(ws, res):
+    assert ws["area"].maximizedPane() is None and not any(ws[n].fk_hidden for n in "ABC")
+    assert ws["R"].fk_sizes == [300, 601] and ws["T"].fk_sizes == [298, 299]
+
+
+scenario("setMaximized-none", call("setMaximized", None), prepare=maximize_c, check=_check_shown_again,
+         rows=[*unmaximize_rows(M("restore")), *announce(M("restore"))])
+scenario("setMaximized-none-when-none", call("setMaximized", None), check=unchanged(), rows=[])
+scenario("setMaximized-same", call("setMaximized", "C"), prepare=maximize_c,
+         check=lambda ws, res: _check_maximized_kept(ws), rows=in_tree_rows("C", M("refuse")))
+
+
+def _check_maximized_kept(ws):
+    assert ws["area"].maximizedPane() is ws["C"] and ws["A"].fk_hidden and ws["B"].fk_hidden
+
+
+# A pane beside the maximised one: the first shown again, then the second
+# maximised; what stays hidden is only what the second needs hidden.
+scenario("setMaximized-other", call("setMaximized", "A"), prepare=maximize_c, rows=[
+    *in_tree_rows("A", M("refuse")),
+    *unmaximize_rows(M("unmaximize"), kept=(("R", [300, 601]), ("T", [298, 299]))),
+    *path_up(SMALL, "A", M("path")),
+    (("sizes", "R"), M("keep sizes")), (("count", "R"), M("hide")), (("widget", "R", 1), M("hide")),
+    (("isHidden", "T"), M("hide")), (("hide", "T"), M("hide")), *announce(M("announce")),
+], check=lambda ws, res: _check_other(ws))
+
+
+def _check_other(ws):
+    assert ws["area"].maximizedPane() is ws["A"]
+    assert [n for n in "ABCT" if ws[n].fk_hidden] == ["T"]
+
+
+scenario("setMaximized-splitter", call("setMaximized", "T"), check=unchanged(), rows=[],
+         raises=(ValueError, messages.PANE_NOT_IN_AREA, M("refuse")))
+scenario("setMaximized-not-in-area", call("setMaximized", "X"), check=unchanged(),
+         rows=in_tree_rows("X", M("refuse")), raises=(ValueError, messages.PANE_NOT_IN_AREA, M("refuse")))
+scenario("maximizedPane", call("maximizedPane"), prepare=maximize_c, result=lambda ws: ws["C"], rows=[])
+
+# -- take ---------------------------------------------------------------------------------------
+
+T = lambda step: [A("take", step)]  # noqa: E731
+PT = lambda step: T("take") + [P("take", step)]  # noqa: E731
+
+
+def take_b_rows(pre_focus=T("nested")):
+    """take(B) of SMALL: PaneTree's take, quiet, then the one announcement."""
+    F = lambda step: PT(step)  # noqa: E731
+    return [
+        (("focusWidget", AREA), pre_focus),
+        (("focusWidget", AREA), T("successor")),  # neither focused nor current: no successor
+        *find(SMALL, "B", F("lookup"))[0],
+        (("widget", "T", 1), F("sibling")),
+        (("setParent", "B", None), F("detach target")),
+        (("count", "T"), F("count")),
+        *find(SMALL, "T", F("lookup grandparent"))[0],
+        (("sizes", "R"), F("grandparent sizes")),
+        (("insertWidget", "R", 1, "C"), F("promote")),
+        (("setParent", "T", None), F("detach splitter")),
+        (("setSizes", "R", [300, 601]), F("restore sizes")),
+        (("count", "R"), F("cleanup") + [P("_cleanupSplitters", "count")]),
+        (("widget", "R", 0), F("cleanup") + [P("_cleanupSplitters", "widget")]),
+        (("widget", "R", 1), F("cleanup") + [P("_cleanupSplitters", "widget")]),
+        *[(("count", "R"), F("cleanup") + [P("_cleanupSplitters", "list children")])],
+        *[(("widget", "R", i), F("cleanup") + [P("_cleanupSplitters", "list children")]) for i in (0, 0, 1, 1)],
+        *area_refresh(F("refresh"), 1, "R"),
+        *adopt(AFTER_TAKE_B, T("announce")),
+        *announce(T("announce"), removed="B", layout=False),
+    ]
+
+
+def _check_took_b(ws, res):
+    area = ws["area"]
+    assert res is None and shape(area._root) == ("R", ["A", "C"])
+    assert ws["B"].fk_parent is None and area._knownPanes == [ws["A"], ws["C"]]
+    assert ws["R"].fk_sizes == [300, 601]
+
+
+scenario("take", call("take", "B"), check=_check_took_b, rows=take_b_rows())
+
+
+def _check_took_b_shown(ws, res):
+    _check_took_b(ws, res)
+    assert area_shown(ws)
+
+
+def area_shown(ws):
+    return ws["area"].maximizedPane() is None and not any(ws[n].fk_hidden for n in "AC")
+
+
+# Taking a pane out of a maximised area shows the others first.
+scenario("take-maximized", call("take", "B"), prepare=maximize_c, check=_check_took_b_shown, rows=[
+    (("focusWidget", AREA), T("nested")),
+    *find(SMALL, "B", T("nested"))[0],
+    *unmaximize_rows(T("nested")),
+] + take_b_rows()[1:])
+scenario("take-not-in-area", call("take", "X"), check=unchanged(), rows=[
+    (("focusWidget", AREA), T("nested")),
+    (("focusWidget", AREA), T("successor")),
+    *find(SMALL, "X", PT("lookup"))[0],
+    *walk(SMALL, T("announce")),
+])
+
+# -- splits: _insertSplitter ----------------------------------------------------------------------
+
+S = lambda step: [P("splitRight", "insert"), A("_insertSplitter", step)]  # noqa: E731
+PI = lambda step: S("insert") + [P("_insertSplitter", step)]  # noqa: E731
+AFTER_SPLIT_B = ("R", H, ["A", ("T", V, [("S1", H, ["B", "N"]), "C"])])
+
+
+def _check_split(ws, res):
+    area = ws["area"]
+    assert shape(area._root) == ("R", ["A", ("T", [("S1", ["B", "N"]), "C"])])
+    assert area._knownPanes == [ws["A"], ws["B"], ws["N"], ws["C"]]
+    assert ws["T"].fk_sizes == [298, 299]
+
+
+scenario("split", call("splitRight", "B", "N"), check=_check_split, rows=[
+    (("focusWidget", AREA), S("nested")),
+    (("isAncestorOf", "N", "B"), PI("refuse")), (("window", "B"), PI("refuse")), (("parentWidget", AREA), PI("refuse")),
+    *find(SMALL, "B", PI("lookup"))[0],
+    (("parentWidget", "N"), PI("sibling parent")),
+    (("sizes", "T"), PI("sizes")),
+    (("QSplitter", "S1", H), PI("new splitter")),
+    (("isVisible", AREA), PI("extent")),
+    (("insertWidget", "T", 0, "S1"), PI("insert splitter")),
+    (("setParent", "B", None), PI("detach target")),
+    (("addWidget", "S1", "B"), PI("target first")),
+    (("addWidget", "S1", "N"), PI("sibling second")),
+    (("setSizes", "S1", [149, 149]), PI("set sizes")),
+    (("setSizes", "T", [298, 299]), PI("set parent sizes")),
+    *area_refresh(PI("refresh"), 1, "R"),
+    (("parentWidget", "N"), S("distribute")),
+    *adopt(AFTER_SPLIT_B, S("announce"), new=("S1", "N")),
+    *announce(S("announce"), added="N"),
+])
+
+
+def _check_no_split(ws, res):
+    unchanged()(ws, res)
+    assert "S" not in fake.STATE.counters
+
+
+scenario("split-not-in-area", call("splitDown", "X", "N"), check=_check_no_split, rows=[
+    (("focusWidget", AREA), [P("splitDown", "insert"), A("_insertSplitter", "nested")]),
+    (("isAncestorOf", "N", "X"), [P("splitDown", "insert"), A("_insertSplitter", "insert"),
+                                  P("_insertSplitter", "refuse")]),
+    (("window", "X"), [P("splitDown", "insert"), A("_insertSplitter", "insert"), P("_insertSplitter", "refuse")]),
+    (("parentWidget", "X"), [P("splitDown", "insert"), A("_insertSplitter", "insert"),
+                             P("_insertSplitter", "refuse")]),
+    *find(SMALL, "X", [P("splitDown", "insert"), A("_insertSplitter", "insert"), P("_insertSplitter", "lookup")])[0],
+], raises=(ValueError, messages.TARGET_NOT_IN_TREE,
+           [P("splitDown", "insert"), A("_insertSplitter", "insert"), P("_insertSplitter", "not in tree")]))
+
+# -- _refresh ---------------------------------------------------------------------------------------
+
+scenario("_refresh", call("_refresh"), check=unchanged(), rows=[
+    *area_refresh([], 1, "R", after=SMALL),
+])
+
+
+def outside_root(ws):
+    ws["area"]._root = ws["N"]  # set by other code
+
+
+def _check_outside_root(ws, res):
+    area = ws["area"]
+    assert area._root is ws["N"] and area._knownPanes == [ws["N"]]
+    assert [w.fk_name for w in area.fk_layout.fk_items] == ["N"]
+
+
+# A root set by outside code is adopted and announced.
+scenario("_refresh-outside-root", call("_refresh"), prepare=outside_root, check=_check_outside_root, rows=[
+    *tree_refresh([A("_refresh", "refresh")], 1, "N", outside=True),
+    (("sendPostedEvents", "N", META_CALL), [A("_refresh", "show root")]),
+    (("installEventFilter", "N", AREA), [A("_refresh", "adopt")]),
+    *announce([A("_refresh", "adopt")], removed="ABC", added="N", layout=False),
+])
+
+# -- events ----------------------------------------------------------------------------------------
+
+TYPE = fake.QEvent.Type
+EF = lambda step: [A("eventFilter", step)]  # noqa: E731
+
+
+def event(kind):
+    def prepare(ws):
+        ws["event"] = fake.QEvent(kind)
+    return prepare
+
+
+def filter_event(watched):
+    return lambda ws: ws["area"].eventFilter(ws[watched], ws["event"])
+
+
+def _check_pending(ws, res):
+    assert res is False and ws["area"]._collapseTimer == 1
+    unchanged()(ws, res)
+
+
+scenario("eventFilter-child-removed", filter_event("T"), prepare=event(TYPE.ChildRemoved), check=_check_pending, rows=[
+    (("type", "QEvent1"), EF("type")),
+    (("startTimer", AREA, 0), EF("child removed")),
+    (("eventFilter", AREA, "T", "QEvent1"), EF("base")),
+])
+scenario("eventFilter-child-removed-pane", filter_event("B"), prepare=event(TYPE.ChildRemoved),
+         check=lambda ws, res: res is False and ws["area"]._collapseTimer == 0, rows=[
+             (("type", "QEvent1"), EF("type")),
+             (("eventFilter", AREA, "B", "QEvent1"), EF("base")),
+         ])
+scenario("eventFilter-other", filter_event("B"), prepare=event(TYPE.MetaCall), check=unchanged(), rows=[
+    (("type", "QEvent1"), EF("type")),
+    (("eventFilter", AREA, "B", "QEvent1"), EF("base")),
+])
+
+
+def _check_deferred_b(ws, res):
+    area = ws["area"]
+    assert res is False and shape(area._root) == ("R", ["A", "C"])
+    assert ws["B"].fk_parent is area and area._knownPanes == [ws["A"], ws["C"]]
+
+
+# A pane about to be deleted leaves as take would, and stays the area's
+# child for Qt to delete.
+scenario("eventFilter-deferred-delete", filter_event("B"), prepare=event(TYPE.DeferredDelete), check=_check_deferred_b,
+         rows=[
+             (("type", "QEvent1"), EF("type")),
+             *find(SMALL, "B", EF("quiet"))[0],
+             *[(c, EF("take") + e) for c, e in take_b_rows()],
+             (("parentWidget", "B"), EF("keep for qt")),
+             (("setParent", "B", AREA), EF("keep for qt")),
+             (("eventFilter", AREA, "B", "QEvent1"), EF("base")),
+         ])
+
+
+def _check_empty(ws, res):
+    area = ws["area"]
+    assert res is False and area._root is None and area._knownPanes == []
+    assert area.fk_layout.fk_items == [] and ws["R"].fk_parent is area
+
+
+scenario("eventFilter-deferred-delete-root", filter_event("R"), prepare=event(TYPE.DeferredDelete),
+         check=_check_empty, rows=[
+             (("type", "QEvent1"), EF("type")),
+             (("layout", AREA), EF("root")), (("count", "L1"), EF("root")), (("takeAt", "L1", 0), EF("root")),
+             (("count", "L1"), EF("root")),
+             (("isValid", "R"), EF("root")), (("count", "R"), EF("root")),
+             *announce(EF("root"), removed="ABC"),
+             (("eventFilter", AREA, "R", "QEvent1"), EF("base")),
+         ])
+
+TE = lambda step: [A("timerEvent", step)]  # noqa: E731
+
+
+def b_gone(ws):
+    """B left T behind the area's back; the collapse is pending."""
+    ws["B"].setParent(None)
+    ws["area"].eventFilter(ws["T"], fake.QEvent(TYPE.ChildRemoved))
+    ws["event"] = fake.QTimerEvent(1)
+
+
+def _check_collapsed(ws, res):
+    area = ws["area"]
+    assert res is None and shape(area._root) == ("R", ["A", "C"]) and area._collapseTimer == 0
+    assert area._knownPanes == [ws["A"], ws["C"]] and ws["R"].fk_sizes == [300, 601]
+
+
+GONE = ("R", H, ["A", ("T", V, ["C"])])
+C = lambda *steps: TE("collapse") + [P("_cleanupSplitters", step) for step in steps]  # noqa: E731
+
+
+def healthy_r(*pre):
+    """_cleanupSplitters' pass over R = [A, C], a healthy splitter of panes."""
+    return [(("count", "R"), C(*pre, "count")), (("widget", "R", 0), C(*pre, "widget")),
+            (("widget", "R", 1), C(*pre, "widget")), (("count", "R"), C(*pre, "list children")),
+            *[(("widget", "R", i), C(*pre, "list children")) for i in (0, 0, 1, 1)]]
+
+
+# The collapse: the splitter that B left is dissolved as take would have
+# it, R keeps its sizes, and B is announced.
+scenario("timerEvent-collapse", lambda ws: ws["area"].timerEvent(ws["event"]), prepare=b_gone,
+         check=_check_collapsed, rows=[
+             (("killTimer", AREA, 1), TE("collapse")),
+             (("isValid", "R"), TE("collapse")), (("parentWidget", "R"), TE("collapse")),
+             *walk(GONE, TE("collapse")),
+             (("count", "R"), TE("collapse")), (("count", "T"), TE("collapse")),
+             (("focusWidget", AREA), TE("collapse")),
+             (("sizes", "R"), TE("collapse")), (("sizes", "T"), TE("collapse")),
+             (("count", "R"), C("count")), (("widget", "R", 0), C("widget")),
+             (("widget", "R", 1), C("widget")),
+             (("count", "T"), C("descend", "count")), (("widget", "T", 0), C("descend", "widget")),
+             (("count", "T"), C("descend", "list children")),
+             *[(("widget", "T", 0), C("descend", "list children")) for _ in range(2)],
+             *find(AFTER_TAKE_B[:2] + (["A", "T"],), "T", C("descend", "lookup"))[0],
+             (("insertWidget", "R", 1, "C"), C("descend", "promote")),
+             (("setParent", "T", None), C("descend", "detach")),
+             *healthy_r("descend", "restart"),
+             *healthy_r()[3:],  # back in the first pass: R's children listed
+             *walk(AFTER_TAKE_B, TE("collapse")), *walk(AFTER_TAKE_B, TE("collapse")),
+             (("count", "R"), TE("collapse")),
+             *area_refresh(TE("collapse"), 1, "R"),
+             *walk(AFTER_TAKE_B, TE("collapse")),
+             (("count", "R"), TE("collapse")), (("setSizes", "R", [300, 601]), TE("collapse")),
+             *announce(TE("collapse"), removed="B", layout=False),
+         ])
+
+
+def other_timer(ws):
+    ws["event"] = fake.QTimerEvent(7)
+
+
+scenario("timerEvent-other", lambda ws: ws["area"].timerEvent(ws["event"]), prepare=other_timer,
+         check=unchanged(), rows=[(("timerEvent", AREA, "Ev1"), TE("base"))])
+
+CE = lambda step: [A("childEvent", step)]  # noqa: E731
+scenario("childEvent-removed", lambda ws: ws["area"].childEvent(ws["event"]), prepare=event(TYPE.ChildRemoved),
+         check=lambda ws, res: ws["area"]._collapseTimer == 1, rows=[
+             (("type", "QEvent1"), CE("child removed")),
+             (("startTimer", AREA, 0), CE("child removed")),
+             (("childEvent", AREA, "QEvent1"), CE("base")),
+         ])
+scenario("childEvent-other", lambda ws: ws["area"].childEvent(ws["event"]), prepare=event(TYPE.MetaCall),
+         check=unchanged(), rows=[
+             (("type", "QEvent1"), CE("child removed")),
+             (("childEvent", AREA, "QEvent1"), CE("base")),
+         ])
+
+
+# -----------------------------------------------------------------------------------------------
+
+def _run(sc, ws):
+    if sc.raises is None:
+        return sc.act(ws), None
+    etype, msg, _ = sc.raises
+    with pytest.raises(etype) as ei:
+        sc.act(ws)
+    assert str(ei.value) == msg
+    return None, ei.value
+
+
+@pytest.mark.parametrize("sc", SCENARIOS, ids=[s.id for s in SCENARIOS])
+def test_call_sequence(sc):
+    ws = sc.setup()
+    res, exc = _run(sc, ws)
+    assert_calls([c for c, _ in sc.rows])
+    if exc is not None:
+        assert module_entries(exc) == sc.raises[2]
+        assert raised_by_module(exc)
+    if sc.result is not None:
+        assert res == sc.result(ws)
+    if sc.check is not None:
+        sc.check(ws, res)
+
+
+FAIL_CASES = [(sc, k) for sc in SCENARIOS for k in range(len(sc.rows))]
+
+
+@pytest.mark.parametrize("sc,k", FAIL_CASES,
+                         ids=["%s-%d-%s" % (sc.id, k, sc.rows[k][0][0]) for sc, k in FAIL_CASES])
+def test_failure_at_each_call(sc, k):
+    ws = sc.setup()
+    boom = Injected("boom")
+    fake.fail_at(k, exc=boom)
+    with pytest.raises(Injected) as ei:
+        sc.act(ws)
+    assert ei.value is boom
+    assert entries_then_fake(ei.value) == sc.rows[k][1]
+    assert_calls([c for c, _ in sc.rows[:k + 1]])

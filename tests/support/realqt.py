@@ -1,0 +1,71 @@
+"""Helpers of the tests on the real binding (Melko over PySide6 or PyQt6):
+a splitter tree read back as data, Qt's posted layout passes run, and a
+PaneArea's signals recorded. Imported by test modules, after the folder's
+conftest: it imports the binding.
+"""
+
+from Melko import QSplitter, Qt, QtWidgets
+
+H = Qt.Orientation.Horizontal
+V = Qt.Orientation.Vertical
+
+
+def pane(name):
+    """A leaf, known by its object name (the default key of saveState)."""
+    widget = QtWidgets.QLabel(name)
+    widget.setObjectName(name)
+    widget.setMinimumSize(10, 10)
+    return widget
+
+
+def shape(node):
+    """The tree below ``node`` as nested ("H"|"V", [children]) and pane names."""
+    if isinstance(node, QSplitter):
+        kind = "H" if node.orientation() == H else "V"
+        return (kind, [shape(node.widget(i)) for i in range(node.count())])
+    return node.objectName()
+
+
+def splitters(node):
+    """Every splitter below and at ``node``, parents first."""
+    if not isinstance(node, QSplitter):
+        return []
+    return [node] + [s for i in range(node.count()) for s in splitters(node.widget(i))]
+
+
+def sizes(node):
+    """The sizes of every splitter, in the order of ``splitters``."""
+    return [s.sizes() for s in splitters(node)]
+
+
+def names(widgets):
+    return [w.objectName() if w is not None else None for w in widgets]
+
+
+def settle():
+    """Let Qt run the layout passes it has posted."""
+    for _ in range(3):
+        QtWidgets.QApplication.processEvents()
+
+
+def assert_sizes_close(actual, expected, tolerance=1):
+    assert len(actual) == len(expected)
+    for got, want in zip(actual, expected):
+        assert len(got) == len(want) and all(abs(g - w) <= tolerance for g, w in zip(got, want)), (actual, expected)
+
+
+class Signals:
+    """Every emission of an area's three signals, in order, with the name
+    that each pane had when it was announced."""
+
+    def __init__(self, area):
+        self.events = []
+        area.paneAdded.connect(lambda p: self.events.append(("added", p, names([p])[0])))
+        area.paneRemoved.connect(lambda p: self.events.append(("removed", p, names([p])[0])))
+        area.layoutChanged.connect(lambda: self.events.append(("layout",)))
+
+    def named(self):
+        return [(e[0], e[2]) if len(e) > 1 else e for e in self.events]
+
+    def clear(self):
+        self.events.clear()
