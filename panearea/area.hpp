@@ -100,6 +100,13 @@ inline Name n_shownOnce{"_shownOnce"};
 inline Name n_splitSizingAttr{"_splitSizing"};
 inline Name n_focusChangedSlot{"_focusChanged"};
 inline Name n_focusMoved{"_focusMoved"};
+inline Name n_undoSteps{"_undoSteps"};
+inline Name n_redoSteps{"_redoSteps"};
+inline Name n_undoLimit{"_undoLimit"};
+inline Name n_historyChanged{"historyChanged"};
+inline Name n_restoreState{"restoreState"};
+inline Name n_setMaximized{"setMaximized"};
+inline Name n_getitem{"__getitem__"};
 inline Name n_currentPaneChanged{"currentPaneChanged"};
 inline Name n_showEvent{"showEvent"};
 inline Name n_split{"split"};
@@ -123,6 +130,7 @@ inline constexpr int kMaxDepth = 64;
 
 // Made once, at execution, and kept for the life of the process.
 inline Constant layoutVersion{[] { return newInt(1); }};  // of the saved layout
+inline Constant undoSteps{[] { return newInt(100); }};   // kept to undo, unless changed
 inline Constant zero{[] { return newInt(0); }};
 inline Constant beforeKw{[] { return check(PyTuple_Pack(1, n_before.get())); }};
 
@@ -259,6 +267,32 @@ Ref successor(PyObject* self, PyObject* target);
 // Gives `pane` the focus and makes it the current pane.
 void makeCurrent(PyObject* self, PyObject* pane);
 void settle(PyObject* self);
+
+// --- the layout's history (history.cpp) ------------------------------------------------------
+
+// One step of the history: the layout as it was before an operation of the
+// area, kept once the operation has changed it. Inactive in operations
+// nested in another, while the history itself is applied, and while the
+// history is off (an undo limit of 0).
+class Step {
+public:
+    explicit Step(PyObject* self);
+    void commit();
+    Step(const Step&) = delete;
+    Step& operator=(const Step&) = delete;
+
+private:
+    PyObject* self_;
+    Ref before_;
+};
+
+// Undoes (or redoes) the last step whose panes all still exist; the steps
+// above it, whose panes were deleted since, are dropped. Answers whether a
+// step was applied.
+bool applyStep(PyObject* self, bool redo);
+bool hasSteps(PyObject* self, bool redo);
+// Keeps at most `limit` steps each way (0: no history).
+void limitSteps(PyObject* self, Py_ssize_t limit);
 
 // --- the saved layout (format.cpp; no Qt in it) ---------------------------------------------
 

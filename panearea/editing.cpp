@@ -58,6 +58,7 @@ Ref movePane(Call& c, PyObject* const* a) {
     settle(self);
     Tree tree = walkArea(self);
     if (!contains(tree.panes, pane)) raise(PyExc_ValueError, "Pane is not in this PaneArea");
+    Step step(self);
     c.at(MovePane::unmaximize);
     unmaximize(self);
     c.at(MovePane::neighbour);
@@ -76,6 +77,7 @@ Ref movePane(Call& c, PyObject* const* a) {
     }
     c.at(MovePane::announce);
     focus.restore();
+    step.commit();
     announce(self, adopt(self).panes, true);
     return none();
 }
@@ -86,6 +88,7 @@ Ref swapPanes(Call& c, PyObject* const* a) {
     settle(self);
     if (!isPaneOf(self, first) || !isPaneOf(self, second)) raise(PyExc_ValueError, "Pane is not in this PaneArea");
     if (first == second) return none();
+    Step step(self);
     c.at(SwapPanes::unmaximize);
     unmaximize(self);
     // Two panes of an area of more than one pane, each in a splitter.
@@ -108,6 +111,7 @@ Ref swapPanes(Call& c, PyObject* const* a) {
     }
     c.at(SwapPanes::announce);
     focus.restore();
+    step.commit();
     announce(self, adopt(self).panes, true);
     return none();
 }
@@ -120,6 +124,7 @@ Ref resizePane(Call& c, PyObject* const* a) {
     c.at(ResizePane::check);
     settle(self);
     if (!isPaneOf(self, pane)) raise(PyExc_ValueError, "Pane is not in this PaneArea");
+    Step step(self);
     c.at(ResizePane::unmaximize);
     unmaximize(self);
     // The nearest splitter across that edge: along its axis, with a widget
@@ -153,6 +158,7 @@ Ref resizePane(Call& c, PyObject* const* a) {
                 callMethod(passed[k].first, n_setSizes, list);
             }
             c.at(ResizePane::announce);
+            step.commit();
             if (!isQuiet(self)) emitSignal(self, n_layoutChanged);
             return none();
         }
@@ -228,6 +234,46 @@ Ref showEvent(Call& c, PyObject* const* a) {
     }
     c.at(ShowEvent::base);
     return callSuper(c, super_, self, n_showEvent, nullptr, event);
+}
+
+// --- the history ------------------------------------------------------------------------
+
+Ref undo(Call& c, PyObject* const* a) {
+    c.at(Undo::apply);
+    return Ref::borrow(applyStep(a[0], false) ? Py_True : Py_False);
+}
+
+Ref redo(Call& c, PyObject* const* a) {
+    c.at(Redo::apply);
+    return Ref::borrow(applyStep(a[0], true) ? Py_True : Py_False);
+}
+
+Ref canUndo(Call& c, PyObject* const* a) {
+    c.at(CanUndo::answer);
+    return Ref::borrow(hasSteps(a[0], false) ? Py_True : Py_False);
+}
+
+Ref canRedo(Call& c, PyObject* const* a) {
+    c.at(CanRedo::answer);
+    return Ref::borrow(hasSteps(a[0], true) ? Py_True : Py_False);
+}
+
+Ref setUndoLimit(Call& c, PyObject* const* a) {
+    PyObject *self = a[0], *limit = a[1];  // an int: "int" annotation
+    c.at(SetUndoLimit::check);
+    Py_ssize_t n = asSize(limit);
+    if (n < 0) {
+        PyErr_Format(PyExc_ValueError, "The undo limit must not be negative, not %zd", n);
+        fail();
+    }
+    c.at(SetUndoLimit::set);
+    limitSteps(self, n);
+    return none();
+}
+
+Ref undoLimit(Call& c, PyObject* const* a) {
+    c.at(UndoLimit::answer);
+    return getAttr(a[0], n_undoLimit);
 }
 
 }  // namespace area

@@ -287,6 +287,7 @@ Ref restoreState(Call& c, PyObject* const* a) {
     // 2. The rebuild, with the area's own split and take methods; it
     //    announces nothing until it is done.
     std::vector<Ref> tookOut;
+    Step step(self);
     KeepFocus focus(self);
     {
         Quiet quiet(self);
@@ -308,6 +309,7 @@ Ref restoreState(Call& c, PyObject* const* a) {
     }
     c.at(RestoreState::announce);
     focus.restore();
+    step.commit();
     announce(self, adopt(self).panes, true);
     return toList(tookOut);
 }

@@ -22,6 +22,12 @@ Ref splitSizing(Call& c, PyObject* const* a);
 Ref focusMoved(Call& c, PyObject* const* a);
 Ref focusChanged(Call& c, PyObject* const* a);
 Ref showEvent(Call& c, PyObject* const* a);
+Ref undo(Call& c, PyObject* const* a);
+Ref redo(Call& c, PyObject* const* a);
+Ref canUndo(Call& c, PyObject* const* a);
+Ref canRedo(Call& c, PyObject* const* a);
+Ref setUndoLimit(Call& c, PyObject* const* a);
+Ref undoLimit(Call& c, PyObject* const* a);
 // The application's focusChanged, connected once per application.
 void watchFocus();
 // An empty area split at an edge: the widget becomes its root.

@@ -39,6 +39,7 @@ Ref init(Call& c, PyObject* const* a) {
     setAttr(self, n_current, Py_None);
     setAttr(self, n_shownOnce, Py_False);
     setAttr(self, n_splitSizingAttr, n_split);
+    setAttr(self, n_undoLimit, undoSteps.get());
     watchFocus();
     return none();
 }
@@ -88,11 +89,13 @@ Ref equalize(Call& c, PyObject* const* a) {
             raise(PyExc_ValueError, "Pane is not in this PaneArea");
         if (!path.empty()) runs.push_back(runTop(path.front().first));
     }
+    Step step(self);
     c.at(Equalize::unmaximize);
     unmaximize(self);
     c.at(Equalize::evenOut);
     for (const Ref& s : runs) evenRun(s);
     c.at(Equalize::announce);
+    step.commit();
     if (!isQuiet(self)) emitSignal(self, n_layoutChanged);
     return none();
 }
@@ -103,13 +106,17 @@ Ref setMaximized(Call& c, PyObject* const* a) {
     settle(self);
     if (pane == Py_None) {
         c.at(SetMaximized::restore);
-        if (unmaximize(self) && !isQuiet(self)) emitSignal(self, n_layoutChanged);
+        Step step(self);
+        if (!unmaximize(self)) return none();
+        step.commit();
+        if (!isQuiet(self)) emitSignal(self, n_layoutChanged);
         return none();
     }
     c.at(SetMaximized::refuse);
     if (!isPaneOf(self, pane)) raise(PyExc_ValueError, "Pane is not in this PaneArea");
     c.at(SetMaximized::same);
     if (getAttr(self, n_maximized).get() == pane) return none();
+    Step step(self);
     c.at(SetMaximized::unmaximize);
     unmaximize(self);
     c.at(SetMaximized::path);
@@ -137,6 +144,7 @@ Ref setMaximized(Call& c, PyObject* const* a) {
     setAttr(self, n_maximizeSizes, kept);
     setAttr(self, n_maximized, pane);
     c.at(SetMaximized::announce);
+    step.commit();
     if (!isQuiet(self)) emitSignal(self, n_layoutChanged);
     return none();
 }
@@ -156,6 +164,7 @@ Ref take(Call& c, PyObject* const* a) {
     if (!outer) return callSuper(c, super_, self, paneTree::take, nullptr, target);
     settle(self);
     if (isEmpty(self)) return none();  // nothing to take out
+    Step step(self);
     KeepFocus focus(self);
     if (getAttr(self, n_maximized).get() != Py_None && isBelowRoot(self, target)) unmaximize(self);
     c.at(Take::successor);
@@ -168,6 +177,7 @@ Ref take(Call& c, PyObject* const* a) {
     c.at(Take::announce);
     focus.restore();
     if (next) makeCurrent(self, next);
+    step.commit();
     announce(self, adopt(self).panes, false);
     return none();
 }
@@ -188,6 +198,7 @@ Ref insertSplitter(Call& c, PyObject* const* a) {
     if (!outer)
         return callSuper(c, super_, self, paneTree::insertSplitter, beforeKw.get(), orientation, target, sibling, before);
     refuseEmpty(self);
+    Step step(self);
     KeepFocus focus(self);
     if (getAttr(self, n_maximized).get() != Py_None && isInTree(self, target)) unmaximize(self);
     {
@@ -200,6 +211,7 @@ Ref insertSplitter(Call& c, PyObject* const* a) {
     }
     c.at(InsertSplitter::announce);
     focus.restore();
+    step.commit();
     announce(self, adopt(self).panes, true);
     return none();
 }
@@ -426,6 +438,34 @@ MethodInfo focusChangedMethod{
 MethodInfo showEventMethod{
     .name = "showEvent", .line = ShowEvent::def, .params = {{"self"}, {"event"}}, .usesSuper = true, .body = showEvent};
 
+MethodInfo undoMethod{
+    .name = "undo",
+    .doc = "Gives back the layout before the last operation (a split, take, move, swap, resize, equalize,\n"
+           "        maximise or restore); a step whose panes were deleted since is dropped. Answers whether a\n"
+           "        step was undone.",
+    .line = Undo::def, .params = {{"self"}}, .returns = "bool", .body = undo};
+
+MethodInfo redoMethod{
+    .name = "redo", .doc = "Does again what undo undid last. Answers whether a step was redone.",
+    .line = Redo::def, .params = {{"self"}}, .returns = "bool", .body = redo};
+
+MethodInfo canUndoMethod{
+    .name = "canUndo", .doc = "Whether there is a step to undo.", .line = CanUndo::def, .params = {{"self"}},
+    .returns = "bool", .body = canUndo};
+
+MethodInfo canRedoMethod{
+    .name = "canRedo", .doc = "Whether there is a step to redo.", .line = CanRedo::def, .params = {{"self"}},
+    .returns = "bool", .body = canRedo};
+
+MethodInfo setUndoLimitMethod{
+    .name = "setUndoLimit",
+    .doc = "Keeps at most `limit` steps to undo (100 unless changed); 0 keeps no history.",
+    .line = SetUndoLimit::def, .params = {{"self"}, {"limit", "int"}}, .body = setUndoLimit};
+
+MethodInfo undoLimitMethod{
+    .name = "undoLimit", .doc = "The most steps kept to undo.", .line = UndoLimit::def, .params = {{"self"}},
+    .returns = "int", .body = undoLimit};
+
 MethodInfo childEventMethod{
     .name = "childEvent", .line = ChildEvent::def,
     .params = {{"self"}, {"event"}}, .usesSuper = true, .body = childEvent};
@@ -444,12 +484,14 @@ ClassInfo paneAreaClass{
     .attributes = {{"paneAdded", TopLevel::paneAdded, makePaneSignal},
                    {"paneRemoved", TopLevel::paneRemoved, makePaneSignal},
                    {"layoutChanged", TopLevel::layoutChanged, makeLayoutSignal},
-                   {"currentPaneChanged", TopLevel::currentPaneChanged, makePaneSignal}},
+                   {"currentPaneChanged", TopLevel::currentPaneChanged, makePaneSignal},
+                   {"historyChanged", TopLevel::historyChanged, makeLayoutSignal}},
     .methods = {&initMethod, &panesMethod, &neighbourMethod, &saveStateMethod, &restoreStateMethod, &equalizeMethod,
                 &setMaximizedMethod, &maximizedPaneMethod, &takeMethod, &insertSplitterMethod, &refreshMethod,
                 &eventFilterMethod, &timerEventMethod, &childEventMethod, &movePaneMethod, &swapPanesMethod,
                 &resizePaneMethod, &currentPaneMethod, &setSplitSizingMethod, &splitSizingMethod,
-                &focusMovedMethod, &focusChangedMethod, &showEventMethod}};
+                &focusMovedMethod, &focusChangedMethod, &showEventMethod, &undoMethod, &redoMethod,
+                &canUndoMethod, &canRedoMethod, &setUndoLimitMethod, &undoLimitMethod}};
 
 void body(Exec& e) {
     e.at(TopLevel::importMelko);

@@ -11,7 +11,7 @@ namespace area {
 // same steps, and a test checks that the two agree.
 struct TopLevel {
     enum : int { importMelko = 4, importPanetree = 5, classPaneArea = 10, paneAdded = 22, paneRemoved = 23,
-        layoutChanged = 24, currentPaneChanged = 25 };
+        layoutChanged = 24, currentPaneChanged = 25, historyChanged = 26 };
 };
 struct Init {
     enum : int { def = 27, super = 29, maximized = 30, hidden = 31, keptSizes = 32, collapseTimer = 33,
@@ -88,6 +88,24 @@ struct FocusChanged {
 };
 struct ShowEvent {
     enum : int { def = 465, first = 468, base = 475 };
+};
+struct Undo {
+    enum : int { def = 478, apply = 486 };
+};
+struct Redo {
+    enum : int { def = 488, apply = 491 };
+};
+struct CanUndo {
+    enum : int { def = 493, answer = 495 };
+};
+struct CanRedo {
+    enum : int { def = 497, answer = 499 };
+};
+struct SetUndoLimit {
+    enum : int { def = 501, check = 504, set = 507 };
+};
+struct UndoLimit {
+    enum : int { def = 509, answer = 511 };
 };
 
 }  // namespace area

@@ -48,6 +48,8 @@ class PaneArea(PaneTree):
     """Emitted once after every operation that changed the layout."""
     currentPaneChanged: ClassVar[Signal]
     """Emitted with the pane that became the current pane."""
+    historyChanged: ClassVar[Signal]
+    """Emitted when what ``undo`` and ``redo`` would do changed."""
 
     def __init__(self, root: QWidget) -> None:
         """Build the area around its first pane ``root``.
@@ -135,6 +137,22 @@ class PaneArea(PaneTree):
         ``"distribute"``: a split evens out the row or column it lands in."""
     def splitSizing(self) -> Literal["split", "distribute"]:
         """The split-sizing policy."""
+    def undo(self) -> bool:
+        """Give back the layout before the last operation that changed it
+        (split, take, move, swap, resize, equalize, maximise, restore),
+        panes taken out by it included; a step whose panes were deleted
+        since is dropped. Answers whether a step was undone."""
+    def redo(self) -> bool:
+        """Do again what ``undo`` undid last; answers whether it did."""
+    def canUndo(self) -> bool:
+        """Whether there is a step to undo."""
+    def canRedo(self) -> bool:
+        """Whether there is a step to redo."""
+    def setUndoLimit(self, limit: int) -> None:
+        """Keep at most ``limit`` steps each way (100 unless changed); 0 keeps
+        no history. ValueError for a negative limit."""
+    def undoLimit(self) -> int:
+        """The most steps kept to undo."""
     # The event handlers Qt calls take the binding's own parameter types:
     # PyQt6 declares every object parameter of a virtual as optional.
     if not MELKO_PYQT6:

@@ -43,10 +43,13 @@ def entries_then_fake(exc):
 
 def make_area(plan, sizes=None, cls=None):
     """A PaneArea (PaneArea1, layout L1) built quietly around ``plan``;
-    answers it and {name: widget}, the area under "area"."""
+    answers it and {name: widget}, the area under "area". Its history is
+    off: the snapshots of undo have their own tests, and would repeat the
+    walks of every operation in every table."""
     top, ws = fake.build(plan, sizes)
     with fake.quiet():
         area = (cls or PaneArea)(top)
+        area.setUndoLimit(0)
     ws["area"] = area
     return area, ws
 

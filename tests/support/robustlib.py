@@ -170,6 +170,12 @@ PANEAREA_METHODS = [
     Method("panearea", "PaneArea", "_focusMoved", ("old", "now"), 0, {}),
     Method("panearea", "PaneArea", "_focusChanged", ("self", "old", "now"), 0, {}),
     Method("panearea", "PaneArea", "showEvent", ("self", "event"), 0, {}),
+    Method("panearea", "PaneArea", "undo", ("self",), 0, {}),
+    Method("panearea", "PaneArea", "redo", ("self",), 0, {}),
+    Method("panearea", "PaneArea", "canUndo", ("self",), 0, {}),
+    Method("panearea", "PaneArea", "canRedo", ("self",), 0, {}),
+    Method("panearea", "PaneArea", "setUndoLimit", ("self", "limit"), 0, {"limit": "int"}),
+    Method("panearea", "PaneArea", "undoLimit", ("self",), 0, {}),
 ]
 
 ALL_METHODS = PANETREE_METHODS + INFOLINE_METHODS

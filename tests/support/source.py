@@ -51,7 +51,7 @@ LINES = {
     "PaneTree._refresh": {"def": 190, "layout": 191, "count": 192, "takeAt": 193, "add root": 194},
     # PaneArea
     "panearea": {"import Melko": 4, "import panetree": 5, "class PaneArea": 10, "paneAdded": 22, "paneRemoved": 23,
-                 "layoutChanged": 24, "currentPaneChanged": 25},
+                 "layoutChanged": 24, "currentPaneChanged": 25, "historyChanged": 26},
     "PaneArea.__init__": {"def": 27, "super": 29, "maximized": 30, "hidden": 31, "kept sizes": 32,
                           "collapse timer": 33, "known panes": 34, "current": 35},
     "PaneArea.panes": {"def": 36, "walk": 41},
@@ -89,6 +89,12 @@ LINES = {
     "PaneArea._focusMoved": {"def": 454, "areas": 456},
     "PaneArea._focusChanged": {"def": 458, "pane": 460, "current": 461},
     "PaneArea.showEvent": {"def": 465, "first": 468, "base": 475},
+    "PaneArea.undo": {"def": 478, "apply": 486},
+    "PaneArea.redo": {"def": 488, "apply": 491},
+    "PaneArea.canUndo": {"def": 493, "answer": 495},
+    "PaneArea.canRedo": {"def": 497, "answer": 499},
+    "PaneArea.setUndoLimit": {"def": 501, "check": 504, "set": 507},
+    "PaneArea.undoLimit": {"def": 509, "answer": 511},
     # the status items
     "InfolineItem.__init__": {"def": 17, "base": 23},
     "TimeInfolineItem.__init__": {"def": 31, "base": 37, "set interval": 38, "start timer": 39,

@@ -15,10 +15,12 @@ CHANGES = {"insertWidget", "addWidget", "setParent", "setSizes", "takeAt", "hide
 
 @pytest.fixture
 def area(fk):
-    """[A | [B / C]], built with the log off."""
+    """[A | [B / C]], built with the log off; no history (its signal is
+    not the tree's)."""
     with fk.quiet():
         a, b, c = QWidget(name="A"), QWidget(name="B"), QWidget(name="C")
         area = PaneArea(a)
+        area.setUndoLimit(0)
         area.splitRight(a, b)
         area.splitDown(b, c)
     return area

@@ -1,0 +1,170 @@
+// The layout's history: a snapshot of the tree before each operation that
+// changed it, and the snapshots undone, for redo. A snapshot is a flat list
+// in pre-order, a pane as the widget itself and a splitter as (horizontal,
+// sizes, count), with the maximised pane: it keeps its panes alive, so that
+// an undo can bring back a pane that was taken out. Undo and redo rebuild
+// through restoreState, so they are all-or-nothing as a restore is.
+#include "area.hpp"
+
+namespace area {
+
+namespace {
+
+std::unordered_set<PyObject*>& applying() {
+    static std::unordered_set<PyObject*> areas;
+    return areas;
+}
+
+Py_ssize_t limitOf(PyObject* self) {
+    Ref limit;
+    if (!check(cpython::lookupAttr(self, n_undoLimit, limit.out()))) return 0;
+    return asSize(limit);
+}
+
+Ref snapshot(PyObject* self) {
+    Ref nodes = check(PyList_New(0));
+    Ref horizontal = getAttr(getAttr(Qt.get(), n_Orientation), n_Horizontal);
+    preorder(getAttr(self, paneTree::root), [&](Ref& node, std::vector<Ref>& children) {
+        if (node.get() == Py_None) return;
+        if (!isSplitter(node)) {
+            check(PyList_Append(nodes, node));
+            return;
+        }
+        Py_ssize_t n = childCount(node);
+        Ref kept = keptSizes(self, node);
+        Ref sizes = kept ? check(PySequence_List(kept)) : sizesOf(node);
+        int across = check(PyObject_RichCompareBool(callMethod(node, n_orientation), horizontal, Py_EQ));
+        check(PyList_Append(nodes, check(PyTuple_Pack(3, across ? Py_True : Py_False, sizes.get(), newInt(n).get()))));
+        for (Py_ssize_t i = 0; i < n; ++i) children.push_back(childAt(node, i));
+    });
+    return check(PyTuple_Pack(2, nodes.get(), getAttr(self, n_maximized).get()));
+}
+
+Ref stack(PyObject* self, bool redo) {
+    Ref list;
+    if (!check(cpython::lookupAttr(self, redo ? n_redoSteps : n_undoSteps, list.out()))) {
+        list = check(PyList_New(0));
+        setAttr(self, redo ? n_redoSteps : n_undoSteps, list);
+    }
+    return list;
+}
+
+void push(PyObject* self, bool redo, PyObject* snap) {
+    Ref list = stack(self, redo);
+    check(PyList_Append(list, snap));
+    Py_ssize_t over = PyList_GET_SIZE(list.get()) - limitOf(self);
+    if (over > 0) check(PyList_SetSlice(list, 0, over, nullptr));
+}
+
+// Whether every widget of the snapshot still exists; an empty area is no
+// layout to go back to.
+bool usable(PyObject* snap) {
+    PyObject* nodes = PyTuple_GET_ITEM(snap, 0);
+    if (PyList_GET_SIZE(nodes) == 0) return false;
+    for (Py_ssize_t i = 0; i < PyList_GET_SIZE(nodes); ++i) {
+        PyObject* node = PyList_GET_ITEM(nodes, i);
+        if (!PyTuple_Check(node) && !truth(call(isValid.get(), node))) return false;
+    }
+    PyObject* maximized = PyTuple_GET_ITEM(snap, 1);
+    return maximized == Py_None || truth(call(isValid.get(), maximized));
+}
+
+// The saved layout of a snapshot, its panes keyed "p0", "p1", ... in order.
+Ref stateOf(PyObject* nodes, Py_ssize_t& next, PyObject* byKey, PyObject* keys) {
+    PyObject* node = PyList_GET_ITEM(nodes, next++);
+    Ref dict = check(PyDict_New());
+    if (!PyTuple_Check(node)) {
+        Ref key = check(PyUnicode_FromFormat("p%zd", PyDict_GET_SIZE(byKey)));
+        check(PyDict_SetItem(byKey, key, node));
+        check(PyDict_SetItem(keys, node, key));
+        check(PyDict_SetItem(dict, n_pane, key));
+        return dict;
+    }
+    check(PyDict_SetItem(dict, n_orientation, PyTuple_GET_ITEM(node, 0) == Py_True ? n_horizontal : n_vertical));
+    check(PyDict_SetItem(dict, n_sizesKey, PyTuple_GET_ITEM(node, 1)));
+    Ref children = check(PyList_New(0));
+    for (Py_ssize_t i = asSize(PyTuple_GET_ITEM(node, 2)); i > 0; --i)
+        check(PyList_Append(children, stateOf(nodes, next, byKey, keys)));
+    check(PyDict_SetItem(dict, n_children, children));
+    return dict;
+}
+
+void apply(PyObject* self, PyObject* snap) {
+    Ref byKey = check(PyDict_New()), keys = check(PyDict_New());
+    Py_ssize_t next = 0;
+    Ref tree = stateOf(PyTuple_GET_ITEM(snap, 0), next, byKey, keys);
+    // The area's other panes need keys too: the restore takes them out.
+    Py_ssize_t other = 0;
+    for (const Ref& pane : walkArea(self).panes)
+        if (!check(PyDict_Contains(keys, pane)))
+            check(PyDict_SetItem(keys, pane, check(PyUnicode_FromFormat("other%zd", other++))));
+    Ref state = check(PyDict_New());
+    check(PyDict_SetItem(state, n_version, layoutVersion.get()));
+    check(PyDict_SetItem(state, n_tree, tree));
+    callMethod(self, n_restoreState, state, getAttr(byKey, n_getitem), getAttr(keys, n_getitem));
+    PyObject* maximized = PyTuple_GET_ITEM(snap, 1);
+    if (maximized != Py_None) callMethod(self, n_setMaximized, maximized);
+}
+
+class Applying {
+public:
+    explicit Applying(PyObject* self) : self_(self) { applying().insert(self); }
+    ~Applying() { applying().erase(self_); }
+    Applying(const Applying&) = delete;
+    Applying& operator=(const Applying&) = delete;
+
+private:
+    PyObject* self_;
+};
+
+}  // namespace
+
+Step::Step(PyObject* self) : self_(self) {
+    if (!isQuiet(self) && !applying().count(self) && !isEmpty(self) && limitOf(self) > 0) before_ = snapshot(self);
+}
+
+void Step::commit() {
+    if (!before_) return;
+    if (check(PyObject_RichCompareBool(before_, snapshot(self_), Py_EQ))) return;  // nothing changed
+    push(self_, false, before_);
+    check(PyList_SetSlice(stack(self_, true), 0, PY_SSIZE_T_MAX, nullptr));
+    before_ = Ref();
+    emitSignal(self_, n_historyChanged);
+}
+
+bool applyStep(PyObject* self, bool redo) {
+    settle(self);
+    Ref from = stack(self, redo);
+    bool applied = false, dropped = false;
+    while (!applied && PyList_GET_SIZE(from.get()) > 0) {
+        Py_ssize_t last = PyList_GET_SIZE(from.get()) - 1;
+        Ref snap = Ref::borrow(PyList_GET_ITEM(from.get(), last));
+        check(PySequence_DelItem(from, last));
+        if (!usable(snap)) {
+            dropped = true;  // a pane of that layout was deleted since
+            continue;
+        }
+        Ref now = isEmpty(self) ? Ref() : snapshot(self);
+        {
+            Applying busy(self);
+            apply(self, snap);
+        }
+        if (now) push(self, !redo, now);
+        applied = true;
+    }
+    if (applied || dropped) emitSignal(self, n_historyChanged);
+    return applied;
+}
+
+bool hasSteps(PyObject* self, bool redo) { return PyList_GET_SIZE(stack(self, redo).get()) > 0; }
+
+void limitSteps(PyObject* self, Py_ssize_t limit) {
+    setAttr(self, n_undoLimit, newInt(limit));
+    for (bool redo : {false, true}) {
+        Ref list = stack(self, redo);
+        Py_ssize_t over = PyList_GET_SIZE(list.get()) - limit;
+        if (over > 0) check(PyList_SetSlice(list, 0, over, nullptr));
+    }
+}
+
+}  // namespace area
