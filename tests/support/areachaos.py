@@ -31,7 +31,7 @@ from Melko import QSplitter, Qt, QtCore, QtWidgets  # noqa: E402
 
 DIRECTIONS = ("splitRight", "splitLeft", "splitDown", "splitUp")
 OPERATIONS = ["split", "split", "split", "move", "take", "deleteLater", "close", "delete", "maximize",
-              "restore", "equalize", "take and add back"]
+              "restore", "equalize", "take and add back", "move", "swap", "undo", "undo", "redo"]
 
 
 class Failed(AssertionError):
@@ -109,9 +109,17 @@ class Chaos:
             sibling = self.make()
             getattr(area, rng.choice(DIRECTIONS))(self.pane(target), sibling)
             self.model.add(sibling.objectName())
-        elif op == "move" and len(names) > 2:
+        elif op == "move" and len(names) > 2 and rng.random() < 0.5:
             other = rng.choice([n for n in names if n != target])
             getattr(area, rng.choice(DIRECTIONS))(self.pane(target), self.pane(other))
+        elif op == "move":
+            area.movePane(self.pane(target), rng.choice(["left", "right", "up", "down"]))
+        elif op == "swap" and len(names) > 1:
+            area.swapPanes(self.pane(target), self.pane(rng.choice([n for n in names if n != target])))
+        elif op in ("undo", "redo"):
+            getattr(area, op)()
+            # the panes are what the step gave back, less those deleted this turn
+            self.model = set(self.names()) - self.doomed
         elif op == "take" and len(names) > 1:
             area.take(self.pane(target))  # nobody holds it: it goes
             self.model.discard(target)
@@ -122,11 +130,13 @@ class Chaos:
         elif op == "deleteLater":
             self.pane(target).deleteLater()
             self.model.discard(target)  # once the turn is over
+            self.doomed.add(target)
         elif op == "close":
             w = self.pane(target)
             w.setAttribute(Qt.WidgetAttribute.WA_DeleteOnClose)
             w.close()
             self.model.discard(target)
+            self.doomed.add(target)
         elif op == "delete":
             Melko.delete(self.pane(target))
             self.model.discard(target)
@@ -178,6 +188,7 @@ class Chaos:
 
     def run(self, turns, perTurn=(1, 5)):
         for turn in range(turns):
+            self.doomed = set()  # deleted later in this turn
             for _ in range(self.rng.randint(*perTurn)):
                 self.log.append(self.operate())
             self.settle()
