@@ -100,13 +100,35 @@ inline Name n_shownOnce{"_shownOnce"};
 inline Name n_splitSizingAttr{"_splitSizing"};
 inline Name n_focusChangedSlot{"_focusChanged"};
 inline Name n_focusMoved{"_focusMoved"};
-inline Name n_undoSteps{"_undoSteps"};
-inline Name n_redoSteps{"_redoSteps"};
 inline Name n_undoLimit{"_undoLimit"};
 inline Name n_historyChanged{"historyChanged"};
 inline Name n_restoreState{"restoreState"};
 inline Name n_setMaximized{"setMaximized"};
 inline Name n_getitem{"__getitem__"};
+inline Name n_QAction{"QAction"};
+inline Name n_QKeySequence{"QKeySequence"};
+inline Name n_setObjectName{"setObjectName"};
+inline Name n_setShortcut{"setShortcut"};
+inline Name n_setShortcutContext{"setShortcutContext"};
+inline Name n_ShortcutContext{"ShortcutContext"};
+inline Name n_WidgetWithChildrenShortcut{"WidgetWithChildrenShortcut"};
+inline Name n_triggered{"triggered"};
+inline Name n_addAction{"addAction"};
+inline Name n_setEnabled{"setEnabled"};
+inline Name n_setToolTip{"setToolTip"};
+inline Name n_actionsAttr{"_actions"};
+inline Name n_paneFactory{"_paneFactory"};
+inline Name n_runAction{"_runAction"};
+inline Name n_currentPaneName{"currentPane"};
+inline Name n_neighbourName{"neighbour"};
+inline Name n_movePaneName{"movePane"};
+inline Name n_swapPanesName{"swapPanes"};
+inline Name n_maximizedPaneName{"maximizedPane"};
+inline Name n_equalizeName{"equalize"};
+inline Name n_undoName{"undo"};
+inline Name n_redoName{"redo"};
+inline Name n_close{"close"};
+inline Name n_panesName{"panes"};
 inline Name n_currentPaneChanged{"currentPaneChanged"};
 inline Name n_showEvent{"showEvent"};
 inline Name n_split{"split"};
@@ -120,6 +142,9 @@ inline Global Signal{"Signal"};
 inline Global QtCore{"QtCore"};
 inline Global isValid{"isValid"};
 inline Global PaneAreaClass{"PaneArea"};
+inline Global QtGui{"QtGui"};
+inline Global partial{"partial"};
+inline Global weakref{"ref"};
 
 // The largest size Qt gives a widget (QWIDGETSIZE_MAX).
 inline constexpr long long kMaxSize = 16777215;
@@ -234,8 +259,11 @@ public:
         Ref w = callMethod(self, n_focusWidget);
         if (w.get() != Py_None && truth(callMethod(w, n_hasFocus))) focused_ = std::move(w);
     }
+    // The focused widget may be gone by then (a splitter's handle goes with
+    // the widget it stood before).
     void restore() {
-        if (focused_ && truth(callMethod(self_, n_isAncestorOf, focused_)) && !truth(callMethod(focused_, n_hasFocus)))
+        if (focused_ && truth(call(isValid.get(), focused_)) && truth(callMethod(self_, n_isAncestorOf, focused_)) &&
+            !truth(callMethod(focused_, n_hasFocus)))
             callMethod(focused_, n_setFocus);
     }
 

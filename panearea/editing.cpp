@@ -3,6 +3,7 @@
 #include "methods.hpp"
 
 #include <algorithm>
+#include <iterator>
 
 namespace area {
 
@@ -274,6 +275,155 @@ Ref setUndoLimit(Call& c, PyObject* const* a) {
 Ref undoLimit(Call& c, PyObject* const* a) {
     c.at(UndoLimit::answer);
     return getAttr(a[0], n_undoLimit);
+}
+
+// --- ready actions ------------------------------------------------------------------------
+
+namespace {
+
+enum class Act { Split, Move, Focus, Swap, Close, Maximize, Equalize, Undo, Redo };
+
+struct ActionInfo {
+    const char* id;    // the action's objectName
+    const char* text;
+    const char* keys;  // its shortcut
+    Act act;
+    Direction side;
+};
+
+// Alt+Arrow and Alt+Shift+Arrow are no text-editing keys of Qt's editors
+// (Ctrl+Arrow and Shift+Arrow are), and desktops take Ctrl+Alt+Arrow and
+// Super+Arrow for themselves. The rest follow one leader, Alt+K, for the
+// same reasons (Ctrl+K deletes to the end of a line, Ctrl+Z undoes text).
+constexpr ActionInfo kActions[] = {
+    {"splitRight", "Split right", "Alt+K, Right", Act::Split, Direction::Right},
+    {"splitLeft", "Split left", "Alt+K, Left", Act::Split, Direction::Left},
+    {"splitDown", "Split down", "Alt+K, Down", Act::Split, Direction::Down},
+    {"splitUp", "Split up", "Alt+K, Up", Act::Split, Direction::Up},
+    {"moveRight", "Move right", "Alt+Shift+Right", Act::Move, Direction::Right},
+    {"moveLeft", "Move left", "Alt+Shift+Left", Act::Move, Direction::Left},
+    {"moveDown", "Move down", "Alt+Shift+Down", Act::Move, Direction::Down},
+    {"moveUp", "Move up", "Alt+Shift+Up", Act::Move, Direction::Up},
+    {"focusRight", "Focus right", "Alt+Right", Act::Focus, Direction::Right},
+    {"focusLeft", "Focus left", "Alt+Left", Act::Focus, Direction::Left},
+    {"focusDown", "Focus down", "Alt+Down", Act::Focus, Direction::Down},
+    {"focusUp", "Focus up", "Alt+Up", Act::Focus, Direction::Up},
+    {"swap", "Swap with the neighbour", "Alt+K, X", Act::Swap, Direction::Right},
+    {"close", "Close", "Alt+K, C", Act::Close, Direction::Right},
+    {"maximize", "Maximise or show all", "Alt+K, M", Act::Maximize, Direction::Right},
+    {"equalize", "Even out", "Alt+K, E", Act::Equalize, Direction::Right},
+    {"undo", "Undo layout", "Alt+K, Z", Act::Undo, Direction::Right},
+    {"redo", "Redo layout", "Alt+K, Shift+Z", Act::Redo, Direction::Right},
+};
+
+PyObject* directionName(Direction side) {
+    switch (side) {
+        case Direction::Left: return n_left;
+        case Direction::Right: return n_right;
+        case Direction::Up: return n_up;
+        default: return n_down;
+    }
+}
+
+}  // namespace
+
+Ref actions(Call& c, PyObject* const* a) {
+    PyObject *self = a[0], *factory = a[1];
+    c.at(Actions::make);
+    Ref list;
+    if (!check(cpython::lookupAttr(self, n_actionsAttr, list.out()))) {
+        list = check(PyList_New(0));
+        Ref QAction = getAttr(QtGui.get(), n_QAction), QKeySequence = getAttr(QtGui.get(), n_QKeySequence);
+        Ref context = getAttr(getAttr(Qt.get(), n_ShortcutContext), n_WidgetWithChildrenShortcut);
+        // Connected to a function with a weak reference to the area: the
+        // connection lives as long as the action, which the area owns.
+        Ref run = getAttr(PaneAreaClass.get(), n_runAction);
+        Ref areaRef = call(weakref.get(), self);
+        for (const ActionInfo& info : kActions) {
+            Ref text = check(PyUnicode_FromString(info.text)), id = check(PyUnicode_FromString(info.id));
+            Ref action = call(QAction.get(), text, self);
+            callMethod(action, n_setObjectName, id);
+            callMethod(action, n_setShortcut, call(QKeySequence.get(), check(PyUnicode_FromString(info.keys))));
+            callMethod(action, n_setShortcutContext, context);
+            callMethod(getAttr(action, n_triggered), n_connect, call(partial.get(), run, areaRef, id));
+            callMethod(self, n_addAction, action);
+            check(PyList_Append(list, action));
+        }
+        setAttr(self, n_actionsAttr, list);
+    }
+    // Splits make their panes with the factory, the last one given: without
+    // one, they are off.
+    c.at(Actions::factory);
+    if (factory != Py_None) setAttr(self, n_paneFactory, factory);
+    Ref current;
+    bool enabled = check(cpython::lookupAttr(self, n_paneFactory, current.out())) && current.get() != Py_None;
+    for (size_t i = 0; i < std::size(kActions); ++i)
+        if (kActions[i].act == Act::Split)
+            callMethod(PyList_GET_ITEM(list.get(), static_cast<Py_ssize_t>(i)), n_setEnabled,
+                       enabled ? Py_True : Py_False);
+    return check(PySequence_List(list));
+}
+
+// What an action does, on the current pane (the first pane before any had
+// the focus). Reached through the action's weak reference to the area.
+Ref runAction(Call& c, PyObject* const* a) {
+    PyObject *areaRef = a[0], *id = a[1];
+    c.at(RunAction::area);
+    Ref area = call(areaRef);
+    if (area.get() == Py_None || !truth(call(isValid.get(), area)) || isEmpty(area)) return none();
+    const ActionInfo* info = nullptr;
+    for (const ActionInfo& candidate : kActions)
+        if (sameText(id, check(PyUnicode_FromString(candidate.id)))) info = &candidate;
+    if (!info) return none();
+    Ref pane = callMethod(area, n_currentPaneName);
+    if (pane.get() == Py_None) pane = endPane(getAttr(area, paneTree::root), false);
+    c.at(RunAction::act);
+    switch (info->act) {
+        case Act::Split: {
+            Ref factory;
+            if (!check(cpython::lookupAttr(area, n_paneFactory, factory.out())) || factory.get() == Py_None) break;
+            Ref made = call(factory);
+            callMethod(area, splitTowards(info->side), pane, made);
+            makeCurrent(area, made);
+            break;
+        }
+        case Act::Move:
+            callMethod(area, n_movePaneName, pane, directionName(info->side));
+            break;
+        case Act::Focus: {
+            Ref next = callMethod(area, n_neighbourName, pane, directionName(info->side));
+            if (next.get() != Py_None) makeCurrent(area, next);
+            break;
+        }
+        case Act::Swap:
+            for (Direction side : {Direction::Right, Direction::Down, Direction::Left, Direction::Up}) {
+                Ref next = callMethod(area, n_neighbourName, pane, directionName(side));
+                if (next.get() == Py_None) continue;
+                callMethod(area, n_swapPanesName, pane, next);
+                break;
+            }
+            break;
+        case Act::Close:
+            // The pane may refuse (its closeEvent); one that is deleted on
+            // close leaves through the area's watch, any other is taken out.
+            if (truth(callMethod(pane, n_close)) && truth(call(isValid.get(), pane)) && isPaneOf(area, pane))
+                callMethod(area, paneTree::take, pane);
+            break;
+        case Act::Maximize:
+            callMethod(area, n_setMaximized,
+                       callMethod(area, n_maximizedPaneName).get() == Py_None ? pane.get() : Py_None);
+            break;
+        case Act::Equalize:
+            callMethod(area, n_equalizeName);
+            break;
+        case Act::Undo:
+            callMethod(area, n_undoName);
+            break;
+        case Act::Redo:
+            callMethod(area, n_redoName);
+            break;
+    }
+    return none();
 }
 
 }  // namespace area

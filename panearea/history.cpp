@@ -4,11 +4,54 @@
 // sizes, count), with the maximised pane: it keeps its panes alive, so that
 // an undo can bring back a pane that was taken out. Undo and redo rebuild
 // through restoreState, so they are all-or-nothing as a restore is.
+//
+// The histories are kept here, not in the areas' namespaces: a namespace is
+// cleared in the middle of the binding's teardown of its area, and PyQt6
+// does not survive the panes' wrappers let go of then. Each history holds a
+// weak reference to its area; those of areas gone are let go of at the next
+// operation of any area, outside any teardown.
 #include "area.hpp"
 
 namespace area {
 
 namespace {
+
+struct History {
+    PyObject* area;  // a weak reference, owned
+    PyObject* steps[2];  // undo, redo: lists, owned
+};
+
+// Made once and never freed: the references in it may outlive the interpreter.
+std::vector<History>& histories() {
+    static auto* all = new std::vector<History>();
+    return *all;
+}
+
+// The history of `self`, made on first use; the histories of areas gone go.
+History& historyOf(PyObject* self) {
+    auto& all = histories();
+    History* mine = nullptr;
+    for (size_t i = 0; i < all.size();) {
+        PyObject* area = PyWeakref_GetObject(all[i].area);  // borrowed
+        if (area == Py_None) {
+            History gone = all[i];
+            all.erase(all.begin() + static_cast<std::ptrdiff_t>(i));
+            Py_DECREF(gone.area);
+            Py_DECREF(gone.steps[0]);
+            Py_DECREF(gone.steps[1]);
+            mine = nullptr;  // positions moved: look again
+            i = 0;
+            continue;
+        }
+        if (area == self) mine = &all[i];
+        ++i;
+    }
+    if (mine) return *mine;
+    Ref ref = check(PyWeakref_NewRef(self, nullptr));
+    Ref undo = check(PyList_New(0)), redo = check(PyList_New(0));
+    all.push_back({ref.release(), {undo.release(), redo.release()}});
+    return all.back();
+}
 
 std::unordered_set<PyObject*>& applying() {
     static std::unordered_set<PyObject*> areas;
@@ -40,14 +83,10 @@ Ref snapshot(PyObject* self) {
     return check(PyTuple_Pack(2, nodes.get(), getAttr(self, n_maximized).get()));
 }
 
-Ref stack(PyObject* self, bool redo) {
-    Ref list;
-    if (!check(cpython::lookupAttr(self, redo ? n_redoSteps : n_undoSteps, list.out()))) {
-        list = check(PyList_New(0));
-        setAttr(self, redo ? n_redoSteps : n_undoSteps, list);
-    }
-    return list;
-}
+// The widget of a snapshot, or NULL once its C++ object is gone.
+PyObject* alive(PyObject* widget) { return truth(call(isValid.get(), widget)) ? widget : nullptr; }
+
+Ref stack(PyObject* self, bool redo) { return Ref::borrow(historyOf(self).steps[redo ? 1 : 0]); }
 
 void push(PyObject* self, bool redo, PyObject* snap) {
     Ref list = stack(self, redo);
@@ -63,10 +102,10 @@ bool usable(PyObject* snap) {
     if (PyList_GET_SIZE(nodes) == 0) return false;
     for (Py_ssize_t i = 0; i < PyList_GET_SIZE(nodes); ++i) {
         PyObject* node = PyList_GET_ITEM(nodes, i);
-        if (!PyTuple_Check(node) && !truth(call(isValid.get(), node))) return false;
+        if (!PyTuple_Check(node) && !alive(node)) return false;
     }
     PyObject* maximized = PyTuple_GET_ITEM(snap, 1);
-    return maximized == Py_None || truth(call(isValid.get(), maximized));
+    return maximized == Py_None || alive(maximized);
 }
 
 // The saved layout of a snapshot, its panes keyed "p0", "p1", ... in order.
@@ -74,9 +113,11 @@ Ref stateOf(PyObject* nodes, Py_ssize_t& next, PyObject* byKey, PyObject* keys) 
     PyObject* node = PyList_GET_ITEM(nodes, next++);
     Ref dict = check(PyDict_New());
     if (!PyTuple_Check(node)) {
+        PyObject* widget = alive(node);
+        if (!widget) raise(PyExc_RuntimeError, "a pane of the layout to go back to is gone");
         Ref key = check(PyUnicode_FromFormat("p%zd", PyDict_GET_SIZE(byKey)));
-        check(PyDict_SetItem(byKey, key, node));
-        check(PyDict_SetItem(keys, node, key));
+        check(PyDict_SetItem(byKey, key, widget));
+        check(PyDict_SetItem(keys, widget, key));
         check(PyDict_SetItem(dict, n_pane, key));
         return dict;
     }
@@ -103,7 +144,7 @@ void apply(PyObject* self, PyObject* snap) {
     check(PyDict_SetItem(state, n_tree, tree));
     callMethod(self, n_restoreState, state, getAttr(byKey, n_getitem), getAttr(keys, n_getitem));
     PyObject* maximized = PyTuple_GET_ITEM(snap, 1);
-    if (maximized != Py_None) callMethod(self, n_setMaximized, maximized);
+    if (maximized != Py_None && alive(maximized)) callMethod(self, n_setMaximized, alive(maximized));
 }
 
 class Applying {
@@ -119,17 +160,26 @@ private:
 
 }  // namespace
 
-Step::Step(PyObject* self) : self_(self) {
-    if (!isQuiet(self) && !applying().count(self) && !isEmpty(self) && limitOf(self) > 0) before_ = snapshot(self);
+// The layout now, or NULL when no step is kept.
+Ref stepBefore(PyObject* self) {
+    if (isQuiet(self) || applying().count(self) || isEmpty(self) || limitOf(self) <= 0) return Ref();
+    return snapshot(self);
 }
+
+// The step pushed, if the layout changed since `before`.
+void stepDone(PyObject* self, PyObject* before) {
+    if (isEmpty(self) || check(PyObject_RichCompareBool(before, snapshot(self), Py_EQ))) return;  // nothing changed
+    push(self, false, before);
+    check(PyList_SetSlice(stack(self, true), 0, PY_SSIZE_T_MAX, nullptr));
+    emitSignal(self, n_historyChanged);
+}
+
+Step::Step(PyObject* self) : self_(self), before_(stepBefore(self)) {}
 
 void Step::commit() {
     if (!before_) return;
-    if (check(PyObject_RichCompareBool(before_, snapshot(self_), Py_EQ))) return;  // nothing changed
-    push(self_, false, before_);
-    check(PyList_SetSlice(stack(self_, true), 0, PY_SSIZE_T_MAX, nullptr));
-    before_ = Ref();
-    emitSignal(self_, n_historyChanged);
+    Ref before = std::move(before_);
+    stepDone(self_, before);
 }
 
 bool applyStep(PyObject* self, bool redo) {

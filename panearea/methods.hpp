@@ -28,6 +28,8 @@ Ref canUndo(Call& c, PyObject* const* a);
 Ref canRedo(Call& c, PyObject* const* a);
 Ref setUndoLimit(Call& c, PyObject* const* a);
 Ref undoLimit(Call& c, PyObject* const* a);
+Ref actions(Call& c, PyObject* const* a);
+Ref runAction(Call& c, PyObject* const* a);
 // The application's focusChanged, connected once per application.
 void watchFocus();
 // An empty area split at an edge: the widget becomes its root.

@@ -466,6 +466,20 @@ MethodInfo undoLimitMethod{
     .name = "undoLimit", .doc = "The most steps kept to undo.", .line = UndoLimit::def, .params = {{"self"}},
     .returns = "int", .body = undoLimit};
 
+MethodInfo actionsMethod{
+    .name = "actions",
+    .doc = "Ready QActions for the area's operations on the current pane, with their shortcuts (active while\n"
+           "        the focus is in the area): split (with panes from `factory()`), move and focus towards each\n"
+           "        side, swap with the neighbour, close, maximise, even out, undo and redo. The same actions on\n"
+           "        every call; a factory given replaces the one before, and while there is none the splits are\n"
+           "        disabled.",
+    .line = Actions::def, .params = {{"self"}, {"factory", "Callable[[], QWidget] | None", Default::None}},
+    .returns = "list[QAction]", .body = actions};
+
+MethodInfo runActionMethod{
+    .name = "_runAction", .line = RunAction::def,
+    .params = {{"area"}, {"name"}, {"checked", nullptr, Default::None}}, .body = runAction};
+
 MethodInfo childEventMethod{
     .name = "childEvent", .line = ChildEvent::def,
     .params = {{"self"}, {"event"}}, .usesSuper = true, .body = childEvent};
@@ -491,13 +505,18 @@ ClassInfo paneAreaClass{
                 &eventFilterMethod, &timerEventMethod, &childEventMethod, &movePaneMethod, &swapPanesMethod,
                 &resizePaneMethod, &currentPaneMethod, &setSplitSizingMethod, &splitSizingMethod,
                 &focusMovedMethod, &focusChangedMethod, &showEventMethod, &undoMethod, &redoMethod,
-                &canUndoMethod, &canRedoMethod, &setUndoLimitMethod, &undoLimitMethod}};
+                &canUndoMethod, &canRedoMethod, &setUndoLimitMethod, &undoLimitMethod, &actionsMethod,
+                &runActionMethod}};
 
 void body(Exec& e) {
     e.at(TopLevel::importMelko);
-    e.importFrom("Melko", {"QWidget", "QSplitter", "QEvent", "Qt", "Signal", "QtCore", "isValid"});
+    e.importFrom("Melko", {"QWidget", "QSplitter", "QEvent", "Qt", "Signal", "QtCore", "QtGui", "isValid"});
     e.at(TopLevel::importPanetree);
     e.importFrom("Orvex_Window.panetree", {"PaneTree"});
+    e.at(TopLevel::importFunctools);
+    e.importFrom("functools", {"partial"});
+    e.at(TopLevel::importWeakref);
+    e.importFrom("weakref", {"ref"});
     e.createClass(paneAreaClass);
 }
 

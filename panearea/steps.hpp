@@ -10,8 +10,8 @@ namespace area {
 // of the `def` (argument binding errors). tests/support/source.py names the
 // same steps, and a test checks that the two agree.
 struct TopLevel {
-    enum : int { importMelko = 4, importPanetree = 5, classPaneArea = 10, paneAdded = 22, paneRemoved = 23,
-        layoutChanged = 24, currentPaneChanged = 25, historyChanged = 26 };
+    enum : int { importMelko = 4, importPanetree = 5, importFunctools = 6, importWeakref = 7, classPaneArea = 10,
+        paneAdded = 22, paneRemoved = 23, layoutChanged = 24, currentPaneChanged = 25, historyChanged = 26 };
 };
 struct Init {
     enum : int { def = 27, super = 29, maximized = 30, hidden = 31, keptSizes = 32, collapseTimer = 33,
@@ -106,6 +106,12 @@ struct SetUndoLimit {
 };
 struct UndoLimit {
     enum : int { def = 509, answer = 511 };
+};
+struct Actions {
+    enum : int { def = 513, make = 520, factory = 540 };
+};
+struct RunAction {
+    enum : int { def = 545, area = 548, act = 556 };
 };
 
 }  // namespace area

@@ -246,8 +246,9 @@ Ref paneHolding(PyObject* self, PyObject* widget) {
     if (w.get() != self || chain.empty() || chain.back().get() != getAttr(self, paneTree::root).get()) return Ref();
     // Down from the root, the first widget that is not a splitter of the
     // tree is the pane (a pane may hold splitters of its own).
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
         if (!isSplitter(*it)) return Ref::borrow(it->get());
+    }
     return Ref();
 }
 

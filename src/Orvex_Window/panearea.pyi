@@ -153,6 +153,15 @@ class PaneArea(PaneTree):
         no history. ValueError for a negative limit."""
     def undoLimit(self) -> int:
         """The most steps kept to undo."""
+    def actions(self, factory: Callable[[], QWidget] | None = None) -> list[QtGui.QAction]:
+        """Ready actions on the current pane, with shortcuts active while the
+        focus is in the area (objectName, shortcut): splitRight/Left/Down/Up
+        (Alt+K then an arrow; new panes from ``factory()``),
+        moveRight/Left/Down/Up (Alt+Shift+arrow), focusRight/Left/Down/Up
+        (Alt+arrow), swap (Alt+K, X), close (Alt+K, C), maximize (Alt+K,
+        M), equalize (Alt+K, E), undo (Alt+K, Z), redo (Alt+K, Shift+Z).
+        The same actions on every call; a factory given replaces the one
+        before, and while there is none the splits are disabled."""
     # The event handlers Qt calls take the binding's own parameter types:
     # PyQt6 declares every object parameter of a virtual as optional.
     if not MELKO_PYQT6:

@@ -902,6 +902,8 @@ class QCoreApplication:
 
 QtCore = types.SimpleNamespace(QCoreApplication=QCoreApplication, QEvent=QEvent)
 
+QtGui = types.SimpleNamespace()
+
 
 def isValid(obj):
     """Logged as ("isValid", obj); False once a test marked the object
@@ -935,7 +937,7 @@ class Signal:
 MARGIN_SMALL = 2
 
 MELKO_NAMES = ("QWidget", "QSplitter", "QHBox", "Qt", "QPluginWidget", "QToolButton", "QIcon",
-               "QSize", "QLabel", "MARGIN_SMALL", "QTimerEvent", "QEvent", "Signal", "QtCore", "isValid")
+               "QSize", "QLabel", "MARGIN_SMALL", "QTimerEvent", "QEvent", "Signal", "QtCore", "QtGui", "isValid")
 
 
 # -- psutil ----------------------------------------------------------------------------

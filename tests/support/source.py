@@ -50,7 +50,8 @@ LINES = {
     },
     "PaneTree._refresh": {"def": 190, "layout": 191, "count": 192, "takeAt": 193, "add root": 194},
     # PaneArea
-    "panearea": {"import Melko": 4, "import panetree": 5, "class PaneArea": 10, "paneAdded": 22, "paneRemoved": 23,
+    "panearea": {"import Melko": 4, "import panetree": 5, "import functools": 6, "import weakref": 7,
+                 "class PaneArea": 10, "paneAdded": 22, "paneRemoved": 23,
                  "layoutChanged": 24, "currentPaneChanged": 25, "historyChanged": 26},
     "PaneArea.__init__": {"def": 27, "super": 29, "maximized": 30, "hidden": 31, "kept sizes": 32,
                           "collapse timer": 33, "known panes": 34, "current": 35},
@@ -95,6 +96,8 @@ LINES = {
     "PaneArea.canRedo": {"def": 497, "answer": 499},
     "PaneArea.setUndoLimit": {"def": 501, "check": 504, "set": 507},
     "PaneArea.undoLimit": {"def": 509, "answer": 511},
+    "PaneArea.actions": {"def": 513, "make": 520, "factory": 540},
+    "PaneArea._runAction": {"def": 545, "area": 548, "act": 556},
     # the status items
     "InfolineItem.__init__": {"def": 17, "base": 23},
     "TimeInfolineItem.__init__": {"def": 31, "base": 37, "set interval": 38, "start timer": 39,

@@ -71,7 +71,7 @@ def test_undo_brings_back_a_pane_taken_out(make_area):
     area = make_area(a)
     area.splitRight(a, b)
     del b
-    area.take(area.panes()[1])  # nobody else holds it now
+    area.take(area.panes()[1])  # nobody else holds it now: the history does
     settle()
     signals = []
     area.historyChanged.connect(lambda: signals.append(area.canUndo()))

@@ -1,0 +1,137 @@
+"""The area from the keyboard alone: its ready actions and their shortcuts."""
+
+import pytest
+
+from Melko import Qt, QtGui, QtWidgets
+from support.realqt import settle
+from Orvex_Window.panearea import PaneArea
+
+QKeySequence = QtGui.QKeySequence
+Key = Qt.Key
+ALT = Qt.KeyboardModifier.AltModifier
+SHIFT = Qt.KeyboardModifier.ShiftModifier
+
+ACTIONS = ["splitRight", "splitLeft", "splitDown", "splitUp", "moveRight", "moveLeft", "moveDown", "moveUp",
+           "focusRight", "focusLeft", "focusDown", "focusUp", "swap", "close", "maximize", "equalize", "undo",
+           "redo"]
+
+
+class Editors:
+    """A factory of named text panes."""
+
+    def __init__(self):
+        self.count = 0
+
+    def __call__(self):
+        editor = QtWidgets.QPlainTextEdit()
+        editor.setObjectName("e%d" % self.count)
+        self.count += 1
+        return editor
+
+
+@pytest.fixture
+def keyboard_area(qtbot):
+    make = Editors()
+    window = QtWidgets.QMainWindow()
+    area = PaneArea(make())
+    window.setCentralWidget(area)
+    qtbot.addWidget(window)
+    area.actions(make)
+    window.resize(900, 700)
+    window.show()
+    qtbot.waitActive(window)
+    qtbot.waitUntil(lambda: area.panes()[0].hasFocus())
+    yield area  # the window lives as long as the test
+    del window
+
+
+def press(qtbot, area, keys):
+    """Each comma-separated chord of ``keys`` as key clicks to the focused widget."""
+    for chord in keys.split(", "):
+        parts = chord.split("+")
+        modifiers = Qt.KeyboardModifier.NoModifier
+        for part in parts[:-1]:
+            modifiers |= {"Alt": ALT, "Shift": SHIFT}[part]
+        qtbot.keyClick(QtWidgets.QApplication.focusWidget(), getattr(Key, "Key_" + parts[-1]), modifiers)
+    settle()
+
+
+def shortcut(area, name):
+    return next(a for a in area.actions() if a.objectName() == name).shortcut().toString()
+
+
+def test_the_ready_actions(keyboard_area, qtbot):
+    area = keyboard_area
+    actions = area.actions()
+    assert [a.objectName() for a in actions] == ACTIONS
+    assert actions == area.actions() and all(a.parent() is area for a in actions)
+    assert all(a.shortcutContext() == Qt.ShortcutContext.WidgetWithChildrenShortcut for a in actions)
+    assert all(a.isEnabled() for a in actions)  # the factory stays
+    bare = PaneArea(QtWidgets.QLabel())
+    qtbot.addWidget(bare)
+    assert [a.isEnabled() for a in bare.actions()] == [False] * 4 + [True] * 14  # no factory: no splits
+
+
+# The standard keys that Qt's text editors (QPlainTextEdit, QLineEdit) act on.
+EDITING = ("Move", "Select", "Delete", "Backspace", "Copy", "Cut", "Paste", "Undo", "Redo", "Insert", "Deselect",
+           "Find", "Replace", "Zoom", "Bold", "Italic", "Underline")
+
+
+def test_no_shortcut_is_a_text_editing_key_or_a_desktop_s(keyboard_area):
+    taken = set()
+    for standard in QKeySequence.StandardKey:
+        if standard.name.startswith(EDITING):
+            for sequence in QKeySequence.keyBindings(standard):
+                taken.add(sequence.toString())
+    assert "Ctrl+Z" in taken and "Shift+Right" in taken  # the table holds what it should
+    for action in keyboard_area.actions():
+        first = action.shortcut().toString().split(", ")[0]
+        assert first and first not in taken, (action.objectName(), first)
+        assert not first.startswith(("Ctrl+Alt+", "Meta+")), first  # workspaces, tiling
+
+
+def layout_by_keys(qtbot, area):
+    """A 2x2 grid, a move and a swap, even sizes, an undo and a redo:
+    keys only."""
+    press(qtbot, area, shortcut(area, "splitRight"))
+    press(qtbot, area, shortcut(area, "splitDown"))
+    press(qtbot, area, shortcut(area, "focusLeft"))
+    press(qtbot, area, shortcut(area, "splitDown"))
+    press(qtbot, area, shortcut(area, "moveRight"))
+    press(qtbot, area, shortcut(area, "swap"))
+    press(qtbot, area, shortcut(area, "equalize"))
+    press(qtbot, area, shortcut(area, "undo"))
+    press(qtbot, area, shortcut(area, "redo"))
+    return area.saveState()
+
+
+def test_a_layout_made_by_keys_alone_is_the_same_every_time(qtbot, keyboard_area):
+    state = layout_by_keys(qtbot, keyboard_area)
+    assert len(keyboard_area.panes()) == 4
+    sizes = [n["sizes"] for n in [state["tree"]] + state["tree"]["children"] if "sizes" in n]
+    assert all(max(s) - min(s) <= 1 for s in sizes)  # evened out, and that was redone
+
+    make = Editors()
+    window = QtWidgets.QMainWindow()
+    again = PaneArea(make())
+    window.setCentralWidget(again)
+    qtbot.addWidget(window)
+    again.actions(make)
+    window.resize(900, 700)
+    window.show()
+    qtbot.waitActive(window)
+    qtbot.waitUntil(lambda: again.panes()[0].hasFocus())
+    assert layout_by_keys(qtbot, again) == state
+    window.close()
+
+
+def test_close_and_maximise_by_keys(qtbot, keyboard_area):
+    area = keyboard_area
+    press(qtbot, area, shortcut(area, "splitRight"))
+    second = area.currentPane()
+    press(qtbot, area, shortcut(area, "maximize"))
+    assert area.maximizedPane() is second
+    press(qtbot, area, shortcut(area, "maximize"))
+    assert area.maximizedPane() is None
+    press(qtbot, area, shortcut(area, "close"))
+    assert [p.objectName() for p in area.panes()] == ["e0"] and area.currentPane() is area.panes()[0]
