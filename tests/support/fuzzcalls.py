@@ -12,7 +12,7 @@ from support import robustlib as R
 KW_NAMES = ["self", "root", "target", "sibling", "node", "orientation", "before", "text", "icon",
             "tooltip", "triggered", "id", "ms", "event", "parent", "Target", "", "x" * 300,
             "pane", "direction", "key", "state", "factory", "watched", "first", "second", "pixels", "policy",
-            "old", "now", "limit",
+            "old", "now", "limit", "name", "checked",
             "\ud800", R.StrSub("target"), R.StrSub("text"), R.StrSub("self"), R.StrSubEvil("id"),
             1, None, b"target", ("target",)]
 
@@ -63,7 +63,7 @@ def area_valid_arguments(area, leaf, orientation, event):
     return {"root": leaf("r"), "pane": pane, "direction": "left", "key": None, "state": area.saveState(),
             "factory": None, "target": pane, "sibling": leaf("s"), "orientation": orientation, "before": False,
             "watched": pane, "event": event, "first": area.panes()[0], "second": pane, "pixels": 5,
-            "policy": "split", "old": None, "now": pane, "limit": 3}
+            "policy": "split", "old": None, "now": pane, "limit": 3, "name": "equalize", "checked": False}
 
 
 def call_with(classes, instance, m, valid, j, value, by_keyword):

@@ -176,6 +176,8 @@ PANEAREA_METHODS = [
     Method("panearea", "PaneArea", "canRedo", ("self",), 0, {}),
     Method("panearea", "PaneArea", "setUndoLimit", ("self", "limit"), 0, {"limit": "int"}),
     Method("panearea", "PaneArea", "undoLimit", ("self",), 0, {}),
+    Method("panearea", "PaneArea", "actions", ("self", "factory"), 1, {}, (None,)),
+    Method("panearea", "PaneArea", "_runAction", ("area", "name", "checked"), 1, {}, (None,)),
 ]
 
 ALL_METHODS = PANETREE_METHODS + INFOLINE_METHODS
