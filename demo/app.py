@@ -253,7 +253,6 @@ class DemoWindow(QMainWindow):
         self.setWindowTitle("Pane area demo")
         self.layoutFile = layoutFile
         self._count = 0
-        self._current = None
 
         self._actions = {}
         for action, keys, text in SHORTCUTS:
@@ -300,10 +299,8 @@ class DemoWindow(QMainWindow):
     def _makeArea(self, first):
         self.area = PaneArea(first)
         self.area.paneAdded.connect(self._watch)
-        self.area.paneRemoved.connect(self._removed)
         self.setCentralWidget(self.area)
         self._watch(first)
-        self._current = first
 
     def openingSize(self):
         """The default size, wide enough for the whole status bar."""
@@ -322,11 +319,6 @@ class DemoWindow(QMainWindow):
     def _watch(self, pane):
         if isinstance(pane, Pane):
             pane.customContextMenuRequested.connect(lambda pos, p=pane: self._showMenu(p, pos))
-            pane.installEventFilter(self)
-
-    def _removed(self, pane):
-        if pane is self._current:
-            self._current = None
 
     def panes(self):
         """The panes, in the area's order."""
@@ -334,19 +326,14 @@ class DemoWindow(QMainWindow):
 
     def currentPane(self):
         """The pane that has (or last had) the focus."""
-        if self._current is None or self._current not in self.area.panes():
+        current = self.area.currentPane()  # the area follows the focus
+        if current is None:
             panes = self.area.panes()
-            self._current = panes[0] if panes else None
-        return self._current
+            current = panes[0] if panes else None
+        return current
 
     def focusPane(self, pane):
-        self._current = pane
         pane.setFocus(Qt.FocusReason.OtherFocusReason)
-
-    def eventFilter(self, watched, event):
-        if isinstance(watched, Pane) and event.type() == event.Type.FocusIn:
-            self._current = watched
-        return super().eventFilter(watched, event)
 
     # -- actions --
 
@@ -375,31 +362,17 @@ class DemoWindow(QMainWindow):
         if neighbour is not None:
             self.focusPane(neighbour)
 
-    def successor(self, pane):
-        """The pane that takes ``pane``'s space when it closes: the nearest pane
-        of its sibling in the splitter that holds both."""
-        splitter = pane.parentWidget()
-        if splitter is None or splitter is self.area:
-            return None
-        index = splitter.indexOf(pane)
-        after = index == 0  # the sibling comes after the pane
-        horizontal = splitter.orientation() == Qt.Orientation.Horizontal
-        side = ("right" if after else "left") if horizontal else ("down" if after else "up")
-        return self.area.neighbour(pane, side)
-
     def closePane(self, pane):
-        """Close ``pane``; the pane that takes its space gets the focus. The last pane stays."""
+        """Close ``pane``; the area gives the focus to the pane that takes its
+        space. The last pane stays."""
         if pane is None:
             return
         if len(self.area.panes()) <= 1:
             self.statusBar().showMessage("The last pane stays", 3000)
             return
         self.area.setMaximized(None)
-        nextPane = self.successor(pane)
         number = pane.number
         pane.close()  # deletes it (WA_DeleteOnClose); the area takes it out
-        if nextPane is not None:
-            self.focusPane(nextPane)
         self.statusBar().showMessage(f"Closed pane {number}", 3000)
 
     def toggleMaximized(self, pane):
@@ -450,7 +423,7 @@ class DemoWindow(QMainWindow):
             return None
         for pane in taken:
             pane.deleteLater()
-        self._current = self.area.panes()[0]
+        self.focusPane(self.area.panes()[0])
         return width, height
 
     def saveLayout(self, path):

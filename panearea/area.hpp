@@ -105,6 +105,8 @@ inline Name n_historyChanged{"historyChanged"};
 inline Name n_restoreState{"restoreState"};
 inline Name n_setMaximized{"setMaximized"};
 inline Name n_getitem{"__getitem__"};
+inline Name n_Close{"Close"};
+inline Name n_closing{"_closing"};
 inline Name n_QAction{"QAction"};
 inline Name n_QKeySequence{"QKeySequence"};
 inline Name n_setObjectName{"setObjectName"};

@@ -176,6 +176,7 @@ Ref take(Call& c, PyObject* const* a) {
     }
     c.at(Take::announce);
     focus.restore();
+    setAttr(self, n_closing, Py_None);
     if (next) makeCurrent(self, next);
     step.commit();
     announce(self, adopt(self).panes, false);
@@ -273,6 +274,11 @@ Ref eventFilter(Call& c, PyObject* const* a) {
     } else if (check(PyObject_RichCompareBool(type, getAttr(types, n_ChildRemoved), Py_EQ))) {
         c.at(EventFilter::childRemoved);
         if (!isQuiet(self) && isSplitter(watched)) scheduleCollapse(self);
+    } else if (check(PyObject_RichCompareBool(type, getAttr(types, n_Close), Py_EQ))) {
+        // The current pane closes: once it leaves, the pane that takes its
+        // space gets the focus, though Qt moves the focus on when it hides.
+        c.at(EventFilter::close);
+        if (!isQuiet(self) && getAttr(self, n_current).get() == watched) setAttr(self, n_closing, watched);
     }
     c.at(EventFilter::base);
     return callSuper(c, super_, self, n_eventFilter, nullptr, watched, event);

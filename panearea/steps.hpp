@@ -53,7 +53,7 @@ struct Refresh {
 };
 struct EventFilter {
     enum : int { def = 321, type = 328, deferredDelete = 330, quiet = 331, root = 333, take = 334, keepForQt = 335,
-        childRemoved = 337, base = 339 };
+        childRemoved = 337, close = 338, base = 339 };
 };
 struct TimerEvent {
     enum : int { def = 342, pending = 344, collapse = 346, base = 351 };

@@ -253,8 +253,11 @@ Ref paneHolding(PyObject* self, PyObject* widget) {
 }
 
 Ref successor(PyObject* self, PyObject* target) {
+    // A pane that was closed with the focus gave it away when it was hidden.
+    Ref closing;
+    bool wasClosed = check(cpython::lookupAttr(self, n_closing, closing.out())) && closing.get() == target;
     Ref focus = callMethod(self, n_focusWidget);
-    bool holds = getAttr(self, n_current).get() == target ||
+    bool holds = wasClosed || getAttr(self, n_current).get() == target ||
                  (focus.get() != Py_None && (focus.get() == target || truth(callMethod(target, n_isAncestorOf, focus))));
     if (!holds) return Ref();
     Ref parent = callMethod(target, n_parentWidget);

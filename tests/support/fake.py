@@ -823,6 +823,7 @@ class QEvent(_Named):
         ChildRemoved = 71
         DeferredDelete = 52
         MetaCall = 43
+        Close = 19
 
     def __init__(self, kind):
         self.fk_name = STATE.new_name("QEvent")
