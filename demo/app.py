@@ -225,7 +225,7 @@ class Pane(QLabel):
         self.setText(
             f"<div style='font-size:40pt; font-weight:bold'>{number}</div>"
             f"<div style='font-size:9pt'>{SHORTCUT_KEYS['split right']} etc. to split"
-            f"<br>Alt+Arrow to move, {SHORTCUT_KEYS['close']} to close</div>"
+            f"<br>Alt+Arrow to focus, Alt+Shift+Arrow to move, {SHORTCUT_KEYS['close']} to close</div>"
         )
         self.setAlignment(Qt.AlignmentFlag.AlignCenter)
         self.setWordWrap(True)
