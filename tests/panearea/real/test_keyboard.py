@@ -29,8 +29,9 @@ class Editors:
         return editor
 
 
-@pytest.fixture
-def keyboard_area(qtbot):
+def shown_area(qtbot):
+    """A window of an area with the ready actions, its first pane focused;
+    answers (window, area)."""
     make = Editors()
     window = QtWidgets.QMainWindow()
     area = PaneArea(make())
@@ -41,6 +42,12 @@ def keyboard_area(qtbot):
     window.show()
     qtbot.waitActive(window)
     qtbot.waitUntil(lambda: area.panes()[0].hasFocus())
+    return window, area
+
+
+@pytest.fixture
+def keyboard_area(qtbot):
+    window, area = shown_area(qtbot)
     yield area  # the window lives as long as the test
     del window
 
@@ -111,16 +118,7 @@ def test_a_layout_made_by_keys_alone_is_the_same_every_time(qtbot, keyboard_area
     sizes = [n["sizes"] for n in [state["tree"]] + state["tree"]["children"] if "sizes" in n]
     assert all(max(s) - min(s) <= 1 for s in sizes)  # evened out, and that was redone
 
-    make = Editors()
-    window = QtWidgets.QMainWindow()
-    again = PaneArea(make())
-    window.setCentralWidget(again)
-    qtbot.addWidget(window)
-    again.actions(make)
-    window.resize(900, 700)
-    window.show()
-    qtbot.waitActive(window)
-    qtbot.waitUntil(lambda: again.panes()[0].hasFocus())
+    window, again = shown_area(qtbot)
     assert layout_by_keys(qtbot, again) == state
     window.close()
 
