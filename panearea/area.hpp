@@ -157,7 +157,7 @@ inline constexpr int kMaxDepth = 64;
 
 // Made once, at execution, and kept for the life of the process.
 inline Constant layoutVersion{[] { return newInt(1); }};  // of the saved layout
-inline Constant undoSteps{[] { return newInt(100); }};   // kept to undo, unless changed
+inline Constant undoSteps{[] { return newInt(100); }};  // kept once the history is on
 inline Constant zero{[] { return newInt(0); }};
 inline Constant beforeKw{[] { return check(PyTuple_Pack(1, n_before.get())); }};
 

@@ -351,6 +351,8 @@ Ref actions(Call& c, PyObject* const* a) {
         }
         setAttr(self, n_actionsAttr, list);
     }
+    // The ready undo and redo want a history.
+    if (asSize(getAttr(self, n_undoLimit)) == 0) limitSteps(self, asSize(undoSteps.get()));
     // Splits make their panes with the factory, the last one given: without
     // one, they are off.
     c.at(Actions::factory);

@@ -9,7 +9,8 @@
 // cleared in the middle of the binding's teardown of its area, and PyQt6
 // does not survive the panes' wrappers let go of then. Each history holds a
 // weak reference to its area; those of areas gone are let go of at the next
-// operation of any area, outside any teardown.
+// operation of any area, outside any teardown; so are those of areas whose
+// widget was deleted.
 #include "area.hpp"
 
 namespace area {
@@ -33,7 +34,9 @@ History& historyOf(PyObject* self) {
     History* mine = nullptr;
     for (size_t i = 0; i < all.size();) {
         PyObject* area = PyWeakref_GetObject(all[i].area);  // borrowed
-        if (area == Py_None) {
+        // Gone, or its widget deleted while something still holds it (a
+        // pane of its own that refers back to it, say).
+        if (area == Py_None || (area != self && !truth(call(isValid.get(), area)))) {
             History gone = all[i];
             all.erase(all.begin() + static_cast<std::ptrdiff_t>(i));
             Py_DECREF(gone.area);

@@ -39,7 +39,7 @@ Ref init(Call& c, PyObject* const* a) {
     setAttr(self, n_current, Py_None);
     setAttr(self, n_shownOnce, Py_False);
     setAttr(self, n_splitSizingAttr, n_split);
-    setAttr(self, n_undoLimit, undoSteps.get());
+    setAttr(self, n_undoLimit, zero.get());  // the history is the application's choice
     watchFocus();
     return none();
 }
@@ -465,7 +465,8 @@ MethodInfo canRedoMethod{
 
 MethodInfo setUndoLimitMethod{
     .name = "setUndoLimit",
-    .doc = "Keeps at most `limit` steps to undo (100 unless changed); 0 keeps no history.",
+    .doc = "Keeps a history of at most `limit` steps to undo; 0 (the default) keeps none. actions() turns\n"
+           "        a history of 100 steps on when there is none.",
     .line = SetUndoLimit::def, .params = {{"self"}, {"limit", "int"}}, .body = setUndoLimit};
 
 MethodInfo undoLimitMethod{

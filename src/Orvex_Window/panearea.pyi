@@ -149,8 +149,9 @@ class PaneArea(PaneTree):
     def canRedo(self) -> bool:
         """Whether there is a step to redo."""
     def setUndoLimit(self, limit: int) -> None:
-        """Keep at most ``limit`` steps each way (100 unless changed); 0 keeps
-        no history. ValueError for a negative limit."""
+        """Keep a history of at most ``limit`` steps each way; 0 (the default)
+        keeps none, and ``actions()`` turns 100 on. ValueError for a
+        negative limit."""
     def undoLimit(self) -> int:
         """The most steps kept to undo."""
     def actions(self, factory: Callable[[], QWidget] | None = None) -> list[QtGui.QAction]:

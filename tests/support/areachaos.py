@@ -52,6 +52,7 @@ class Chaos:
         self.serial = 0
         self.window = QtWidgets.QMainWindow()
         self.area = PaneArea(self.make())
+        self.area.setUndoLimit(50)
         self.window.setCentralWidget(self.area)
         self.window.resize(1400, 1000)
         self.window.show()

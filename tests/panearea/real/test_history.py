@@ -1,5 +1,5 @@
-"""Undo and redo of a shown area's layout: every operation that changed the
-layout is one step; undo gives back the layout before it, redo the layout
+"""Undo and redo of a shown area's layout, once the application turns the
+history on: every operation that changed the layout is one step; undo gives back the layout before it, redo the layout
 after it, also for panes taken out meanwhile; steps whose panes were
 deleted since are dropped."""
 
@@ -48,6 +48,7 @@ def layout(area):
 def test_undoing_every_step_gives_back_the_first_layout_and_redo_the_last(make_area, seed):
     rng = random.Random(seed)
     area = make_area(pane("p0"), size=(1000, 700))
+    area.setUndoLimit(100)
     states = [layout(area)]
     for serial in range(1, 13):
         operate(area, rng, serial)
@@ -69,6 +70,7 @@ def test_undoing_every_step_gives_back_the_first_layout_and_redo_the_last(make_a
 def test_undo_brings_back_a_pane_taken_out(make_area):
     a, b = pane("a"), pane("b")
     area = make_area(a)
+    area.setUndoLimit(100)
     area.splitRight(a, b)
     del b
     area.take(area.panes()[1])  # nobody else holds it now: the history does
@@ -85,6 +87,7 @@ def test_undo_brings_back_a_pane_taken_out(make_area):
 def test_a_step_whose_pane_was_deleted_is_dropped(make_area):
     a, b, c = pane("a"), pane("b"), pane("c")
     area = make_area(a)
+    area.setUndoLimit(100)
     area.splitRight(a, b)      # before: [a]
     area.splitDown(a, c)       # before: [a | b]
     Melko.delete(b)
@@ -98,7 +101,9 @@ def test_a_step_whose_pane_was_deleted_is_dropped(make_area):
 def test_the_undo_limit(make_area):
     a = pane("a")
     area = make_area(a)
-    assert area.undoLimit() == 100
+    assert area.undoLimit() == 0  # no history unless asked for
+    area.splitRight(a, pane("m"))
+    assert not area.canUndo()
     area.setUndoLimit(2)
     for i in range(4):
         area.splitRight(area.panes()[-1], pane("n%d" % i))
@@ -114,6 +119,7 @@ def test_the_undo_limit(make_area):
 def test_refused_operations_and_no_changes_make_no_step(make_area):
     a, b = pane("a"), pane("b")
     area = make_area(a)
+    area.setUndoLimit(100)
     area.splitRight(a, b)
     area.undo()
     area.redo()
