@@ -35,7 +35,15 @@ Ref becomeRoot(PyObject* self, PyObject* widget) {
     {
         Quiet quiet(self);
         setAttr(self, paneTree::root, widget);
-        callMethod(self, paneTree::refresh);
+        try {
+            callMethod(self, paneTree::refresh);  // refuses a widget that holds the area
+        } catch (const PyFailure&) {
+            PyObject *type, *value, *traceback;  // kept across the undo of the change
+            PyErr_Fetch(&type, &value, &traceback);
+            PyObject_SetAttr(self, paneTree::root, Py_None);
+            PyErr_Restore(type, value, traceback);
+            throw;
+        }
     }
     announce(self, adopt(self).panes, true);
     return none();

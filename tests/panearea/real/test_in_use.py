@@ -221,3 +221,12 @@ def test_a_restore_that_moves_panes_nobody_holds(window):
     assert shape(area._root) == ("V", ["c", "a"])
     assert all(Melko.isValid(p) and p.isVisible() for p in area.panes())
     assert shown_windows() == [win]
+
+
+def test_an_edge_split_of_an_empty_area_refuses_a_widget_that_holds_it(window):
+    win, area = window
+    Melko.delete(area._root)
+    area.panes()
+    with pytest.raises(ValueError):
+        area.splitRight(area, win)  # the window holds the area
+    assert area._root is None and area.panes() == [] and area.layout().count() == 0
