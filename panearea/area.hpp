@@ -207,7 +207,6 @@ bool isPaneOf(PyObject* self, PyObject* w);
 
 long long asSize(PyObject* value);
 Ref sizesOf(PyObject* splitter);
-void evenOut(PyObject* splitter);
 bool sameOrientation(PyObject* a, PyObject* b);
 Ref runTop(PyObject* splitter);
 void evenRun(PyObject* top);

@@ -90,25 +90,6 @@ Ref sizesOf(PyObject* splitter) {
     return answered;
 }
 
-// Even pixel sizes over the splitter's extent, the odd pixels to the last
-// panes (as a split gives its odd pixel to the second pane). Qt takes a list
-// whose sum differs from the extent as stretch factors above each pane's
-// minimum size, which is not even, so the extent itself is divided; a
-// splitter not laid out yet gets equal weights.
-void evenOut(PyObject* splitter) {
-    Py_ssize_t n = childCount(splitter);
-    if (n == 0) return;
-    Ref current = sizesOf(splitter);
-    long long total = 0;
-    for (Py_ssize_t i = 0; i < PyList_GET_SIZE(current.get()); ++i) total += asSize(PyList_GET_ITEM(current.get(), i));
-    Ref sizes = check(PyList_New(n));
-    for (Py_ssize_t i = 0; i < n; ++i) {
-        long long share = total > 0 ? total / n + (i >= n - total % n ? 1 : 0) : 1;
-        PyList_SET_ITEM(sizes.get(), i, check(PyLong_FromLongLong(share)).release());
-    }
-    callMethod(splitter, n_setSizes, sizes);
-}
-
 bool sameOrientation(PyObject* a, PyObject* b) {
     Ref first = callMethod(a, n_orientation);  // asked in this order
     Ref second = callMethod(b, n_orientation);
