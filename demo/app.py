@@ -2,7 +2,8 @@
 
 Every pane is a coloured, numbered label. Panes split, close, take the focus
 from their neighbours, even out and fill the window, from the keyboard (see
-SHORTCUTS, or ``python -m demo --help``) or from a pane's context menu.
+the area's ready actions, listed by ``python -m demo --help``) or from a
+pane's context menu; layout changes can be undone.
 
 The layout (the tree of panes, their sizes and names) and the window size are
 saved at exit to ``layout.json`` in the user's configuration folder (Qt's
@@ -31,7 +32,7 @@ from Orvex_Window.panearea import PaneArea
 
 # The host's binding (PySide6 or PyQt6, as MELKO_QT_API says) for the rest too.
 QStandardPaths, Qt = QtCore.QStandardPaths, QtCore.Qt
-QAction, QColor, QKeySequence = QtGui.QAction, QtGui.QColor, QtGui.QKeySequence
+QColor = QtGui.QColor
 QApplication, QLabel, QMainWindow = QtWidgets.QApplication, QtWidgets.QLabel, QtWidgets.QMainWindow
 QMenu, QSizePolicy = QtWidgets.QMenu, QtWidgets.QSizePolicy
 
@@ -41,31 +42,12 @@ APPLICATION = "pane-demo"
 LAYOUT_FILE = "layout.json"
 DEFAULT_SIZE = (1000, 640)
 
-CTRL_SHIFT = "Ctrl+Shift+"
-
-# Ctrl+Alt+Arrow switches workspaces in many desktop window managers (GNOME,
-# KDE, Xfce), Super+Arrow tiles windows: splits take Ctrl+Shift+Arrow.
-# (action, key sequence, what it does)
-SHORTCUTS = [
-    ("split right", CTRL_SHIFT + "Right", "split the focused pane, the new one to the right"),
-    ("split left", CTRL_SHIFT + "Left", "split the focused pane, the new one to the left"),
-    ("split down", CTRL_SHIFT + "Down", "split the focused pane, the new one below"),
-    ("split up", CTRL_SHIFT + "Up", "split the focused pane, the new one above"),
-    ("focus right", "Alt+Right", "move the focus to the pane on the right"),
-    ("focus left", "Alt+Left", "move the focus to the pane on the left"),
-    ("focus down", "Alt+Down", "move the focus to the pane below"),
-    ("focus up", "Alt+Up", "move the focus to the pane above"),
-    ("move right", "Alt+Shift+Right", "move the focused pane past its neighbour on the right"),
-    ("move left", "Alt+Shift+Left", "move the focused pane past its neighbour on the left"),
-    ("move down", "Alt+Shift+Down", "move the focused pane past its neighbour below"),
-    ("move up", "Alt+Shift+Up", "move the focused pane past its neighbour above"),
-    ("close", "Ctrl+W", "close the focused pane (the last one stays)"),
-    ("maximise", CTRL_SHIFT + "M", "let the focused pane fill the window, or show all panes again"),
-    ("equalise", CTRL_SHIFT + "E", "give the panes of every row and column even sizes"),
-]
-SHORTCUT_KEYS = {action: keys for action, keys, _ in SHORTCUTS}
-DIRECTIONS = ("right", "left", "down", "up")
-SPLIT_METHODS = {"right": "splitRight", "left": "splitLeft", "down": "splitDown", "up": "splitUp"}
+# The pane operations are the area's own ready actions (PaneArea.actions()):
+# they act on the current pane, with shortcuts chosen to clash neither with
+# text editing nor with the desktop's window manager. The context menu of a
+# pane offers these of them.
+MENU = ("splitRight", "splitLeft", "splitDown", "splitUp", None, "swap", "maximize", "equalize", None,
+        "undo", "redo", None, "close")
 
 
 def headless() -> bool:
@@ -78,9 +60,32 @@ def headless() -> bool:
     return False
 
 
+def shortcuts(area):
+    """(objectName, shortcut, text) of each of the area's ready actions."""
+    return [(a.objectName(), a.shortcut().toString(), a.text()) for a in area.actions()]
+
+
+def shortcutTable():
+    """The shortcuts of a PaneArea's actions, read from one made for the
+    purpose (offscreen when there is no display)."""
+    if QApplication.instance() is None:
+        if headless():
+            os.environ.setdefault("QT_QPA_PLATFORM", "offscreen")
+        global _helpApp
+        _helpApp = QApplication(sys.argv[:1])
+    area = PaneArea(QLabel())
+    try:
+        return shortcuts(area)
+    finally:
+        area.deleteLater()
+
+
+_helpApp = None
+
+
 def shortcutHelp() -> str:
-    lines = ["shortcuts (acting on the focused pane):"]
-    lines += ["  %-18s %s" % (keys, text) for _, keys, text in SHORTCUTS]
+    lines = ["shortcuts (acting on the focused pane; \"Alt+K, C\" is Alt+K, then C):"]
+    lines += ["  %-18s %s" % (keys, text) for _, keys, text in shortcutTable()]
     lines.append("  (right click on a pane for the same actions)")
     return "\n".join(lines)
 
@@ -89,7 +94,7 @@ def parseArgs(argv):
     parser = argparse.ArgumentParser(
         prog="python -m demo",
         description="Pane area demo: split, close, navigate, maximise panes; the layout is kept between runs.",
-        epilog=shortcutHelp(),
+        epilog=shortcutHelp() if any(a in ("-h", "--help") for a in argv) else None,
         formatter_class=argparse.RawDescriptionHelpFormatter,
     )
     parser.add_argument(
@@ -215,17 +220,19 @@ def paneColour(number: int) -> QColor:
 class Pane(QLabel):
     """One leaf of the tree: a coloured label showing its number. Its object
     name ("pane7") is its key in the saved layout. Closing it deletes it; the
-    PaneArea then takes it out of the tree."""
+    PaneArea then takes it out of the tree. ``mayClose()``, when set, can
+    refuse the close (the last pane stays)."""
 
     def __init__(self, number: int, name: str | None = None):
         super().__init__()
         self.number = number
+        self.mayClose = None
         colour = paneColour(number)
         self.setObjectName(name or f"pane{number}")
         self.setText(
             f"<div style='font-size:40pt; font-weight:bold'>{number}</div>"
-            f"<div style='font-size:9pt'>{SHORTCUT_KEYS['split right']} etc. to split"
-            f"<br>Alt+Arrow to focus, Alt+Shift+Arrow to move, {SHORTCUT_KEYS['close']} to close</div>"
+            "<div style='font-size:9pt'>Alt+K, then an arrow to split, C to close, Z to undo"
+            "<br>Alt+Arrow to focus, Alt+Shift+Arrow to move</div>"
         )
         self.setAlignment(Qt.AlignmentFlag.AlignCenter)
         self.setWordWrap(True)
@@ -240,9 +247,16 @@ class Pane(QLabel):
             f" Pane:focus {{ border: 3px solid {colour.darker(220).name()}; }}"
         )
 
+    def closeEvent(self, event):
+        if self.mayClose is not None and not self.mayClose():
+            event.ignore()
+            return
+        super().closeEvent(event)
+
 
 class DemoWindow(QMainWindow):
-    """Main window: a PaneArea as the central widget.
+    """Main window: a PaneArea as the central widget, its ready actions as
+    the window's shortcuts and the panes' context menu.
 
     ``layoutFile``: where the layout is restored from at start and saved to
     at close (None: neither). ``resetLayout``: start with one pane anyway.
@@ -254,30 +268,8 @@ class DemoWindow(QMainWindow):
         self.layoutFile = layoutFile
         self._count = 0
 
-        self._actions = {}
-        for action, keys, text in SHORTCUTS:
-            qaction = QAction(action.capitalize(), self)
-            qaction.setShortcut(QKeySequence(keys))
-            qaction.setToolTip(text)
-            qaction.setShortcutContext(Qt.ShortcutContext.WindowShortcut)
-            self.addAction(qaction)
-            self._actions[action] = qaction
-        for direction in DIRECTIONS:
-            self._actions["split " + direction].triggered.connect(
-                lambda _=False, d=direction: self.split(self.currentPane(), d))
-            self._actions["focus " + direction].triggered.connect(
-                lambda _=False, d=direction: self.moveFocus(d))
-            self._actions["move " + direction].triggered.connect(
-                lambda _=False, d=direction: self.movePane(d))
-        self._actions["close"].triggered.connect(lambda _=False: self.closePane(self.currentPane()))
-        self._actions["maximise"].triggered.connect(lambda _=False: self.toggleMaximized(self.currentPane()))
-        self._actions["equalise"].triggered.connect(lambda _=False: self.equalise())
-
-        self.hint = QLabel(
-            f"{CTRL_SHIFT}Arrow split  ·  Alt+Arrow focus  ·  Alt+Shift+Arrow move  ·  "
-            f"{SHORTCUT_KEYS['close']} close  ·  "
-            f"{SHORTCUT_KEYS['maximise']} maximise  ·  {SHORTCUT_KEYS['equalise']} equalise"
-        )
+        self.hint = QLabel("Alt+K, Arrow split  ·  Alt+Arrow focus  ·  Alt+Shift+Arrow move  ·  "
+                           "Alt+K, C close  ·  Alt+K, M maximise  ·  Alt+K, Z undo")
         self.statusBar().addWidget(self.hint)
 
         # ---- status bar items -------------------------------------------
@@ -300,6 +292,9 @@ class DemoWindow(QMainWindow):
         self.area = PaneArea(first)
         self.area.paneAdded.connect(self._watch)
         self.setCentralWidget(self.area)
+        # New panes come from the factory; the actions act on the current
+        # pane, and the area gives the focus on after a close.
+        self.paneActions = {a.objectName(): a for a in self.area.actions(self._newPane)}
         self._watch(first)
 
     def openingSize(self):
@@ -319,6 +314,13 @@ class DemoWindow(QMainWindow):
     def _watch(self, pane):
         if isinstance(pane, Pane):
             pane.customContextMenuRequested.connect(lambda pos, p=pane: self._showMenu(p, pos))
+            pane.mayClose = self._mayClose
+
+    def _mayClose(self):
+        if len(self.area.panes()) > 1:
+            return True
+        self.statusBar().showMessage("The last pane stays", 3000)
+        return False
 
     def panes(self):
         """The panes, in the area's order."""
@@ -326,78 +328,27 @@ class DemoWindow(QMainWindow):
 
     def currentPane(self):
         """The pane that has (or last had) the focus."""
-        current = self.area.currentPane()  # the area follows the focus
-        if current is None:
-            panes = self.area.panes()
-            current = panes[0] if panes else None
-        return current
+        return self.area.currentPane()
 
     def focusPane(self, pane):
         pane.setFocus(Qt.FocusReason.OtherFocusReason)
 
-    # -- actions --
-
     def split(self, pane, direction):
-        """Split ``pane`` towards ``direction`` with a new pane; returns the new pane."""
-        if pane is None:
-            return None
+        """Split ``pane`` towards ``direction`` with a new pane, which gets
+        the focus; returns the new pane (as the split actions do)."""
         newPane = self._newPane()
-        getattr(self.area, SPLIT_METHODS[direction])(pane, newPane)
+        getattr(self.area, "split" + direction.capitalize())(pane, newPane)
         self.focusPane(newPane)
-        self.statusBar().showMessage(f"Split pane {pane.number} {direction}: pane {newPane.number}", 3000)
         return newPane
-
-    def movePane(self, direction):
-        """Move the focused pane past its neighbour on that side."""
-        pane = self.currentPane()
-        if pane is not None:
-            self.area.movePane(pane, direction)
-
-    def moveFocus(self, direction):
-        """Focus the pane beside the focused one, if there is one."""
-        pane = self.currentPane()
-        if pane is None:
-            return
-        neighbour = self.area.neighbour(pane, direction)
-        if neighbour is not None:
-            self.focusPane(neighbour)
-
-    def closePane(self, pane):
-        """Close ``pane``; the area gives the focus to the pane that takes its
-        space. The last pane stays."""
-        if pane is None:
-            return
-        if len(self.area.panes()) <= 1:
-            self.statusBar().showMessage("The last pane stays", 3000)
-            return
-        self.area.setMaximized(None)
-        number = pane.number
-        pane.close()  # deletes it (WA_DeleteOnClose); the area takes it out
-        self.statusBar().showMessage(f"Closed pane {number}", 3000)
-
-    def toggleMaximized(self, pane):
-        if pane is None:
-            return
-        if self.area.maximizedPane() is None:
-            self.area.setMaximized(pane)
-            self.statusBar().showMessage(f"Pane {pane.number} fills the window", 3000)
-        else:
-            self.area.setMaximized(None)
-        self.focusPane(pane if pane.isVisible() else self.area.maximizedPane() or pane)
-
-    def equalise(self):
-        self.area.equalize()
-        self.statusBar().showMessage("Even sizes", 3000)
 
     def _showMenu(self, pane, pos):
         self.focusPane(pane)
         menu = QMenu(self)
-        for action in ("split right", "split left", "split down", "split up", None, "maximise", "equalise", None,
-                       "close"):
-            if action is None:
+        for name in MENU:
+            if name is None:
                 menu.addSeparator()
             else:
-                menu.addAction(self._actions[action])
+                menu.addAction(self.paneActions[name])
         menu.exec(pane.mapToGlobal(pos))
         menu.deleteLater()
 

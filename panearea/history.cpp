@@ -1,7 +1,7 @@
 // The layout's history: a snapshot of the tree before each operation that
 // changed it, and the snapshots undone, for redo. A snapshot is a flat list
 // in pre-order, a pane as the widget itself and a splitter as (horizontal,
-// sizes, count), with the maximised pane: it keeps its panes alive, so that
+// sizes, count), with the maximised pane and the current one: it keeps its panes alive, so that
 // an undo can bring back a pane that was taken out. Undo and redo rebuild
 // through restoreState, so they are all-or-nothing as a restore is.
 //
@@ -83,7 +83,23 @@ Ref snapshot(PyObject* self) {
         check(PyList_Append(nodes, check(PyTuple_Pack(3, across ? Py_True : Py_False, sizes.get(), newInt(n).get()))));
         for (Py_ssize_t i = 0; i < n; ++i) children.push_back(childAt(node, i));
     });
-    return check(PyTuple_Pack(2, nodes.get(), getAttr(self, n_maximized).get()));
+    Ref current;
+    if (!check(cpython::lookupAttr(self, n_current, current.out()))) current = none();
+    return check(PyTuple_Pack(3, nodes.get(), getAttr(self, n_maximized).get(), current.get()));
+}
+
+// Whether two snapshots are the same layout: which pane is current is no
+// change of its own.
+bool sameLayout(PyObject* a, PyObject* b) {
+    for (Py_ssize_t i = 0; i < 2; ++i)
+        if (!check(PyObject_RichCompareBool(PyTuple_GET_ITEM(a, i), PyTuple_GET_ITEM(b, i), Py_EQ))) return false;
+    return true;
+}
+
+// Whether the focus is on the area or inside it.
+bool focusInside(PyObject* self) {
+    Ref w = callMethod(self, n_focusWidget);
+    return w.get() != Py_None && truth(callMethod(w, n_hasFocus));
 }
 
 // The widget of a snapshot, or NULL once its C++ object is gone.
@@ -150,6 +166,24 @@ void apply(PyObject* self, PyObject* snap) {
     if (maximized != Py_None && alive(maximized)) callMethod(self, n_setMaximized, alive(maximized));
 }
 
+// After an undo or redo that the focus was in: the pane that was current
+// in that layout has it again, or, when that one is gone, the first pane.
+void refocus(PyObject* self, PyObject* snap) {
+    if (isEmpty(self)) return;
+    PyObject* current = PyTuple_GET_ITEM(snap, 2);
+    if (current != Py_None && alive(current) && isPaneOf(self, current)) {
+        makeCurrent(self, current);
+        return;
+    }
+    Ref now;
+    if (check(cpython::lookupAttr(self, n_current, now.out())) && now.get() != Py_None &&
+        truth(call(isValid.get(), now)) && isPaneOf(self, now)) {
+        if (!focusInside(self)) makeCurrent(self, now);
+        return;
+    }
+    makeCurrent(self, endPane(getAttr(self, paneTree::root), false));
+}
+
 class Applying {
 public:
     explicit Applying(PyObject* self) : self_(self) { applying().insert(self); }
@@ -171,7 +205,7 @@ Ref stepBefore(PyObject* self) {
 
 // The step pushed, if the layout changed since `before`.
 void stepDone(PyObject* self, PyObject* before) {
-    if (isEmpty(self) || check(PyObject_RichCompareBool(before, snapshot(self), Py_EQ))) return;  // nothing changed
+    if (isEmpty(self) || sameLayout(before, snapshot(self))) return;  // nothing changed
     push(self, false, before);
     check(PyList_SetSlice(stack(self, true), 0, PY_SSIZE_T_MAX, nullptr));
     emitSignal(self, n_historyChanged);
@@ -198,10 +232,12 @@ bool applyStep(PyObject* self, bool redo) {
             continue;
         }
         Ref now = isEmpty(self) ? Ref() : snapshot(self);
+        bool focused = focusInside(self);
         {
             Applying busy(self);
             apply(self, snap);
         }
+        if (focused) refocus(self, snap);
         if (now) push(self, !redo, now);
         applied = true;
     }

@@ -10,7 +10,7 @@ from demo import app as demo
 from Melko import QEvent, QSplitter, Qt, QtGui, QtWidgets
 from support.processes import ROOT, run_python
 
-QImage, QKeySequence = QtGui.QImage, QtGui.QKeySequence
+QImage = QtGui.QImage
 QApplication = QtWidgets.QApplication
 
 
@@ -50,10 +50,13 @@ def make_window(qtbot):
     return make
 
 
-def press(qtbot, window, keys):
-    """Types the key sequence ``keys`` (as the demo writes them) into the focused pane."""
-    combo = QKeySequence(keys)[0]
-    qtbot.keyClick(window.currentPane(), combo.key(), combo.keyboardModifiers())
+def press(qtbot, window, action):
+    """Types the shortcut of the area's action ``action`` (its objectName),
+    every key of a chord, into the focused widget."""
+    sequence = window.paneActions[action].shortcut()
+    for i in range(sequence.count()):
+        combo = sequence[i]
+        qtbot.keyClick(QApplication.focusWidget(), combo.key(), combo.keyboardModifiers())
     settle()
 
 
@@ -80,22 +83,20 @@ def test_screenshot_without_a_display(tmp_path, explicit):
     assert not (tmp_path / "config").exists()  # the screenshot run keeps no layout
 
 
-def test_help_lists_every_shortcut(tmp_path):
+def test_help_lists_every_shortcut(tmp_path, qapp):
     result = run_demo(["--help"], cwd=tmp_path)
-    assert result.returncode == 0
-    for _, keys, text in demo.SHORTCUTS:
-        assert f"{keys} " in result.stdout and text in result.stdout
+    assert result.returncode == 0, result.stderr
+    table = demo.shortcutTable()
+    assert len(table) == 18
+    for _, keys, text in table:
+        assert f"  {keys} " in result.stdout and text in result.stdout
     assert "--reset-layout" in result.stdout
 
 
-def test_shortcuts_are_none_that_window_managers_take():
-    sequences = [QKeySequence(keys) for _, keys, _ in demo.SHORTCUTS]
-    ctrl_alt = Qt.KeyboardModifier.ControlModifier | Qt.KeyboardModifier.AltModifier
-    for sequence in sequences:
-        modifiers = sequence[0].keyboardModifiers()
-        assert modifiers & ctrl_alt != ctrl_alt  # workspace switching
-        assert not modifiers & Qt.KeyboardModifier.MetaModifier  # window tiling
-    assert len({s.toString() for s in sequences}) == len(sequences)
+def test_context_menu_and_window_use_the_areas_actions(make_window):
+    window = make_window()
+    assert set(window.paneActions) == {name for name, _, _ in demo.shortcutTable()}
+    assert all(window.paneActions[name] in window.area.actions() for name in demo.MENU if name)
 
 
 # -- the saved layout ---------------------------------------------------------------
@@ -195,20 +196,20 @@ def grid(make_window, qtbot):
 
 
 def test_alt_arrow_moves_the_focus_to_the_neighbour(grid, qtbot):
-    route = [("Alt+Right", "pane2"), ("Alt+Down", "pane4"), ("Alt+Down", "pane4"), ("Alt+Left", "pane3"),
-             ("Alt+Up", "pane1"), ("Alt+Left", "pane1")]
+    route = [("focusRight", "pane2"), ("focusDown", "pane4"), ("focusDown", "pane4"), ("focusLeft", "pane3"),
+             ("focusUp", "pane1"), ("focusLeft", "pane1")]
     for keys, expected in route:
         press(qtbot, grid, keys)
         qtbot.waitUntil(lambda: QApplication.focusWidget().objectName() == expected)
 
 
 def test_split_close_and_focus_to_the_pane_that_took_the_space(grid, qtbot):
-    press(qtbot, grid, "Ctrl+Shift+Right")
+    press(qtbot, grid, "splitRight")
     new = grid.currentPane()
     assert new.objectName() == "pane5" and new.hasFocus()
     assert shape(grid.area._root)[1][0] == ("V", [("H", ["pane1", "pane5"]), "pane3"])
 
-    press(qtbot, grid, "Ctrl+W")
+    press(qtbot, grid, "close")
     flush_deletes()
     assert not Melko.isValid(new)
     qtbot.waitUntil(lambda: QApplication.focusWidget().objectName() == "pane1")
@@ -216,11 +217,11 @@ def test_split_close_and_focus_to_the_pane_that_took_the_space(grid, qtbot):
     # pane3 closes: pane1 takes its space and keeps the focus; then pane2's
     # closing hands the focus to pane4 below it.
     grid.focusPane(grid.findChild(demo.Pane, "pane3"))
-    press(qtbot, grid, "Ctrl+W")
+    press(qtbot, grid, "close")
     flush_deletes()
     qtbot.waitUntil(lambda: QApplication.focusWidget().objectName() == "pane1")
     grid.focusPane(grid.findChild(demo.Pane, "pane2"))
-    press(qtbot, grid, "Ctrl+W")
+    press(qtbot, grid, "close")
     flush_deletes()
     qtbot.waitUntil(lambda: QApplication.focusWidget().objectName() == "pane4")
     assert shape(grid.area._root) == ("H", ["pane1", "pane4"])
@@ -230,7 +231,7 @@ def test_the_last_pane_stays(make_window, qtbot):
     window = make_window()
     only = window.currentPane()
     window.focusPane(only)
-    press(qtbot, window, "Ctrl+W")
+    press(qtbot, window, "close")
     flush_deletes()
     assert window.area.panes() == [only] and Melko.isValid(only)
 
@@ -238,11 +239,25 @@ def test_the_last_pane_stays(make_window, qtbot):
 def test_maximise_and_equalise_from_the_keyboard(grid, qtbot):
     grid.area._root.setSizes([100, sum(grid.area._root.sizes()) - 100])
     settle()
-    press(qtbot, grid, "Ctrl+Shift+M")
+    press(qtbot, grid, "maximize")
     assert grid.area.maximizedPane() is grid.currentPane()
     assert [p.objectName() for p in grid.area.panes() if p.isVisible()] == ["pane1"]
-    press(qtbot, grid, "Ctrl+Shift+M")
+    press(qtbot, grid, "maximize")
     assert grid.area.maximizedPane() is None
-    press(qtbot, grid, "Ctrl+Shift+E")
+    press(qtbot, grid, "equalize")
     left, right = grid.area._root.sizes()
     assert abs(left - right) <= 1
+
+
+def test_undo_and_redo_from_the_keyboard(grid, qtbot):
+    before = grid.area.saveState()
+    press(qtbot, grid, "splitDown")
+    press(qtbot, grid, "moveRight")
+    after = grid.area.saveState()
+    assert after != before
+    press(qtbot, grid, "undo")
+    press(qtbot, grid, "undo")
+    assert grid.area.saveState()["tree"] == before["tree"]
+    press(qtbot, grid, "redo")
+    press(qtbot, grid, "redo")
+    assert grid.area.saveState()["tree"] == after["tree"]

@@ -131,3 +131,24 @@ def test_refused_operations_and_no_changes_make_no_step(make_area):
     area.take(pane("x"))       # not in the area: nothing changes
     area.setMaximized(None)    # nothing maximised
     assert not area.canUndo() and area.canRedo()
+
+
+def test_the_focus_goes_back_with_the_layout(make_area, qtbot):
+    """Undoing a split whose new pane had the focus gives it back to the
+    pane that was current before; redo to the new pane again."""
+    a = pane("a")
+    area = make_area(a)
+    area.setUndoLimit(100)
+    qtbot.waitActive(area.window())
+    a.setFocus()
+    qtbot.waitUntil(a.hasFocus)
+    b = pane("b")
+    area.splitRight(a, b)
+    b.setFocus()
+    qtbot.waitUntil(b.hasFocus)
+    assert area.undo()
+    settle()
+    assert a.hasFocus() and area.currentPane() is a
+    assert area.redo()
+    settle()
+    assert b.hasFocus() and area.currentPane() is b
