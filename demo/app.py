@@ -46,7 +46,7 @@ DEFAULT_SIZE = (1000, 640)
 # they act on the current pane, with shortcuts chosen to clash neither with
 # text editing nor with the desktop's window manager. The context menu of a
 # pane offers these of them.
-MENU = ("splitRight", "splitLeft", "splitDown", "splitUp", None, "swap", "maximize", "equalize", None,
+MENU = ("splitRight", "splitLeft", "splitDown", "splitUp", None, "swap", "maximize", "equalize", "resize", None,
         "undo", "redo", None, "close")
 
 

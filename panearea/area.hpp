@@ -133,6 +133,19 @@ inline Name n_close{"close"};
 inline Name n_panesName{"panes"};
 inline Name n_currentPaneChanged{"currentPaneChanged"};
 inline Name n_showEvent{"showEvent"};
+inline Name n_keyPressEvent{"keyPressEvent"};
+inline Name n_key{"key"};
+inline Name n_modifiers{"modifiers"};
+inline Name n_accept{"accept"};
+inline Name n_handle{"handle"};
+inline Name n_Key{"Key"};
+inline Name n_KeyboardModifier{"KeyboardModifier"};
+inline Name n_ShiftModifier{"ShiftModifier"};
+inline Name n_NoModifier{"NoModifier"};
+inline Name n_KeypadModifier{"KeypadModifier"};
+inline Name n_fontMetrics{"fontMetrics"};
+inline Name n_setAccessibleName{"setAccessibleName"};
+inline Name n_setAccessibleDescription{"setAccessibleDescription"};
 inline Name n_split{"split"};
 inline Name n_distribute{"distribute"};
 
@@ -159,6 +172,11 @@ inline constexpr int kMaxDepth = 64;
 inline Constant layoutVersion{[] { return newInt(1); }};  // of the saved layout
 inline Constant undoSteps{[] { return newInt(100); }};  // kept once the history is on
 inline Constant zero{[] { return newInt(0); }};
+inline Constant handleName{[] { return check(PyUnicode_FromString("Resize handle")); }};
+inline Constant handleAcross{
+    [] { return check(PyUnicode_FromString("Left and Right move it, Escape goes back to the pane")); }};
+inline Constant handleUpDown{
+    [] { return check(PyUnicode_FromString("Up and Down move it, Escape goes back to the pane")); }};
 inline Constant beforeKw{[] { return check(PyTuple_Pack(1, n_before.get())); }};
 
 // The one tree walk of the module: depth-first pre-order with a stack of its

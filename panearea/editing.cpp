@@ -125,6 +125,34 @@ Ref swapPanes(Call& c, PyObject* const* a) {
     return none();
 }
 
+// The handle at `side` of `pane`: in the nearest splitter along that axis
+// with a widget beyond the one that holds the pane, (splitter, index of
+// the handle); (NULL, 0) when that edge is the area's.
+std::pair<Ref, Py_ssize_t> edgeHandle(PyObject* pane, Direction side) {
+    Ref horizontal = getAttr(getAttr(Qt.get(), n_Orientation), n_Horizontal);
+    Ref node = Ref::borrow(pane);
+    for (Ref parent = callMethod(node, n_parentWidget); isSplitter(parent); parent = callMethod(node, n_parentWidget)) {
+        bool rows = check(PyObject_RichCompareBool(callMethod(parent, n_orientation), horizontal, Py_EQ)) != 0;
+        Py_ssize_t i = asSize(callMethod(parent, n_indexOf, node));
+        Py_ssize_t j = towardsStart(side) ? i - 1 : i + 1;
+        if (rows == alongRows(side) && j >= 0 && j < childCount(parent)) return {std::move(parent), std::max(i, j)};
+        node = std::move(parent);
+    }
+    return {Ref(), 0};
+}
+
+// The splitter whose handle has the focus inside the area, and the
+// handle's index; (NULL, 0) when the focus is elsewhere.
+std::pair<Ref, Py_ssize_t> focusedHandle(PyObject* self) {
+    Ref w = callMethod(self, n_focusWidget);
+    if (w.get() == Py_None || !truth(callMethod(w, n_hasFocus))) return {Ref(), 0};
+    Ref splitter = callMethod(w, n_parentWidget);
+    if (!isSplitter(splitter)) return {Ref(), 0};
+    Py_ssize_t i = asSize(callMethod(splitter, n_indexOf, w));
+    if (i <= 0 || callMethod(splitter, n_handle, newInt(i)).get() != w.get()) return {Ref(), 0};
+    return {std::move(splitter), i};
+}
+
 Ref resizePane(Call& c, PyObject* const* a) {
     PyObject *self = a[0], *pane = a[1], *direction = a[2], *pixels = a[3];  // `pixels` is an int: "int" annotation
     c.at(ResizePane::direction);
@@ -245,6 +273,88 @@ Ref showEvent(Call& c, PyObject* const* a) {
     return callSuper(c, super_, self, n_showEvent, nullptr, event);
 }
 
+// --- the handles from the keyboard --------------------------------------------------------
+
+namespace {
+
+// The key of `event` is Qt.Key.<name>.
+bool isKey(PyObject* key, const char* name) {
+    Ref want = getAttr(getAttr(getAttr(Qt.get(), n_Key), check(PyUnicode_FromString(name))), n_value);
+    return check(PyObject_RichCompareBool(key, want, Py_EQ)) != 0;
+}
+
+// Whether `modifiers` hold no more than Shift (and the keypad's flag).
+bool shiftAtMost(PyObject* modifiers, bool& shift) {
+    Ref flags = getAttr(Qt.get(), n_KeyboardModifier);
+    Ref shiftFlag = getAttr(flags, n_ShiftModifier), keypad = getAttr(flags, n_KeypadModifier);
+    shift = truth(check(PyNumber_And(modifiers, shiftFlag)));
+    Ref rest = check(PyNumber_And(modifiers, check(PyNumber_Invert(check(PyNumber_Or(shiftFlag, keypad))))));
+    return !truth(rest);
+}
+
+}  // namespace
+
+// The resize action: the handle at the current pane's right edge takes the
+// focus (or its bottom, left, top edge, the first there is). It stays out of
+// the Tab chain and of clicks; the arrow keys move it, Esc and Enter give
+// the focus back to the pane.
+void focusHandle(PyObject* self, PyObject* pane) {
+    for (Direction side : {Direction::Right, Direction::Down, Direction::Left, Direction::Up}) {
+        auto [splitter, i] = edgeHandle(pane, side);
+        if (!splitter) continue;
+        Ref handle = callMethod(splitter, n_handle, newInt(i));
+        callMethod(handle, n_setAccessibleName, handleName.get());
+        callMethod(handle, n_setAccessibleDescription, alongRows(side) ? handleAcross.get() : handleUpDown.get());
+        callMethod(handle, n_setFocus);
+        return;
+    }
+}
+
+Ref keyPressEvent(Call& c, PyObject* const* a) {
+    PyObject *self = a[0], *event = a[1];
+    c.at(KeyPressEvent::handle);
+    auto [splitter, i] = focusedHandle(self);
+    if (splitter) {
+        c.at(KeyPressEvent::keys);
+        Ref key = callMethod(event, n_key);
+        bool shift = false;
+        if (shiftAtMost(callMethod(event, n_modifiers), shift)) {
+            if (isKey(key, "Key_Escape") || isKey(key, "Key_Return") || isKey(key, "Key_Enter")) {
+                Ref current = getAttr(self, n_current);
+                if (current.get() == Py_None || !truth(call(isValid.get(), current)) || !isPaneOf(self, current))
+                    current = endPane(getAttr(self, paneTree::root), false);
+                if (current.get() != Py_None) makeCurrent(self, current);
+                callMethod(event, n_accept);
+                return none();
+            }
+            Ref horizontal = getAttr(getAttr(Qt.get(), n_Orientation), n_Horizontal);
+            bool rows = check(PyObject_RichCompareBool(callMethod(splitter, n_orientation), horizontal, Py_EQ)) != 0;
+            int sign = 0;
+            if (rows ? isKey(key, "Key_Left") : isKey(key, "Key_Up")) sign = -1;
+            if (rows ? isKey(key, "Key_Right") : isKey(key, "Key_Down")) sign = 1;
+            if (sign) {
+                // A line of the area's font a press, five with Shift.
+                c.at(KeyPressEvent::move);
+                long long by = sign * asSize(callMethod(callMethod(self, n_fontMetrics), n_height)) * (shift ? 5 : 1);
+                Step step(self);
+                Ref sizes = sizesOf(splitter);
+                long long before = asSize(PyList_GET_ITEM(sizes.get(), i - 1));
+                long long after = asSize(PyList_GET_ITEM(sizes.get(), i));
+                by = std::max(-(before - 1), std::min(by, after - 1));  // neither goes below a pixel
+                check(PyList_SetItem(sizes, i - 1, check(PyLong_FromLongLong(before + by)).release()));
+                check(PyList_SetItem(sizes, i, check(PyLong_FromLongLong(after - by)).release()));
+                callMethod(splitter, n_setSizes, sizes);
+                step.commit();
+                if (!isQuiet(self)) emitSignal(self, n_layoutChanged);
+                callMethod(event, n_accept);
+                return none();
+            }
+        }
+    }
+    c.at(KeyPressEvent::base);
+    return callSuper(c, super_, self, n_keyPressEvent, nullptr, event);
+}
+
 // --- the history ------------------------------------------------------------------------
 
 Ref undo(Call& c, PyObject* const* a) {
@@ -289,7 +399,7 @@ Ref undoLimit(Call& c, PyObject* const* a) {
 
 namespace {
 
-enum class Act { Split, Move, Focus, Swap, Close, Maximize, Equalize, Undo, Redo };
+enum class Act { Split, Move, Focus, Swap, Close, Maximize, Equalize, Undo, Redo, Resize };
 
 struct ActionInfo {
     const char* id;    // the action's objectName
@@ -322,6 +432,7 @@ constexpr ActionInfo kActions[] = {
     {"equalize", "Even out", "Alt+K, E", Act::Equalize, Direction::Right},
     {"undo", "Undo layout", "Alt+K, Z", Act::Undo, Direction::Right},
     {"redo", "Redo layout", "Alt+K, Shift+Z", Act::Redo, Direction::Right},
+    {"resize", "Resize with the arrow keys", "Alt+K, R", Act::Resize, Direction::Right},
 };
 
 PyObject* directionName(Direction side) {
@@ -431,6 +542,9 @@ Ref runAction(Call& c, PyObject* const* a) {
             break;
         case Act::Redo:
             callMethod(area, n_redoName);
+            break;
+        case Act::Resize:
+            focusHandle(area, pane);
             break;
     }
     return none();

@@ -13,6 +13,8 @@
 // widget was deleted.
 #include "area.hpp"
 
+#include <cmath>
+
 namespace area {
 
 namespace {
@@ -20,7 +22,13 @@ namespace {
 struct History {
     PyObject* area;  // a weak reference, owned
     PyObject* steps[2];  // undo, redo: lists, owned
+    PyObject* last;  // the layout after the last step (or undo, redo), owned; NULL before any
 };
+
+void setLast(History& h, Ref snap) {
+    Py_XDECREF(h.last);
+    h.last = snap.release();
+}
 
 // Made once and never freed: the references in it may outlive the interpreter.
 std::vector<History>& histories() {
@@ -42,6 +50,7 @@ History& historyOf(PyObject* self) {
             Py_DECREF(gone.area);
             Py_DECREF(gone.steps[0]);
             Py_DECREF(gone.steps[1]);
+            Py_XDECREF(gone.last);
             mine = nullptr;  // positions moved: look again
             i = 0;
             continue;
@@ -52,7 +61,7 @@ History& historyOf(PyObject* self) {
     if (mine) return *mine;
     Ref ref = check(PyWeakref_NewRef(self, nullptr));
     Ref undo = check(PyList_New(0)), redo = check(PyList_New(0));
-    all.push_back({ref.release(), {undo.release(), redo.release()}});
+    all.push_back({ref.release(), {undo.release(), redo.release()}, nullptr});
     return all.back();
 }
 
@@ -96,6 +105,39 @@ bool sameLayout(PyObject* a, PyObject* b) {
     return true;
 }
 
+// Whether `now` is the layout `last` with the handles of a splitter moved:
+// the same panes and splitters, and some splitter's shares differ by more
+// than two pixels once `last` is scaled to `now`'s extent (a window that
+// was resized keeps the shares, within a pixel each).
+bool handlesMoved(PyObject* last, PyObject* now) {
+    PyObject *a = PyTuple_GET_ITEM(last, 0), *b = PyTuple_GET_ITEM(now, 0);
+    if (PyList_GET_SIZE(a) != PyList_GET_SIZE(b) || PyTuple_GET_ITEM(last, 1) != PyTuple_GET_ITEM(now, 1)) return false;
+    bool moved = false;
+    for (Py_ssize_t i = 0; i < PyList_GET_SIZE(a); ++i) {
+        PyObject *x = PyList_GET_ITEM(a, i), *y = PyList_GET_ITEM(b, i);
+        if (!PyTuple_Check(x) || !PyTuple_Check(y)) {
+            if (x != y) return false;  // another layout, not a drag
+            continue;
+        }
+        if (PyTuple_GET_ITEM(x, 0) != PyTuple_GET_ITEM(y, 0) ||
+            !check(PyObject_RichCompareBool(PyTuple_GET_ITEM(x, 2), PyTuple_GET_ITEM(y, 2), Py_EQ)))
+            return false;
+        PyObject *xs = PyTuple_GET_ITEM(x, 1), *ys = PyTuple_GET_ITEM(y, 1);
+        if (PyList_GET_SIZE(xs) != PyList_GET_SIZE(ys)) return false;
+        double xt = 0, yt = 0;
+        for (Py_ssize_t k = 0; k < PyList_GET_SIZE(xs); ++k) {
+            xt += static_cast<double>(asSize(PyList_GET_ITEM(xs, k)));
+            yt += static_cast<double>(asSize(PyList_GET_ITEM(ys, k)));
+        }
+        if (xt <= 0 || yt <= 0) continue;
+        for (Py_ssize_t k = 0; k < PyList_GET_SIZE(xs); ++k) {
+            double scaled = static_cast<double>(asSize(PyList_GET_ITEM(xs, k))) * yt / xt;
+            if (std::abs(scaled - static_cast<double>(asSize(PyList_GET_ITEM(ys, k)))) > 2.0) moved = true;
+        }
+    }
+    return moved;
+}
+
 // Whether the focus is on the area or inside it.
 bool focusInside(PyObject* self) {
     Ref w = callMethod(self, n_focusWidget);
@@ -112,6 +154,20 @@ void push(PyObject* self, bool redo, PyObject* snap) {
     check(PyList_Append(list, snap));
     Py_ssize_t over = PyList_GET_SIZE(list.get()) - limitOf(self);
     if (over > 0) check(PyList_SetSlice(list, 0, over, nullptr));
+}
+
+// A drag of a splitter handle is a step of its own, found when the history
+// is next used: the layout after the last step, with its sizes, goes on the
+// undo list. Drags in a row, with no operation between them, are one step.
+// Answers whether there was one.
+bool recordDrag(PyObject* self, PyObject* now) {
+    History& h = historyOf(self);
+    if (!h.last || !now || !handlesMoved(h.last, now)) return false;
+    Ref last = Ref::borrow(h.last);
+    setLast(h, Ref::borrow(now));
+    push(self, false, last);
+    check(PyList_SetSlice(stack(self, true), 0, PY_SSIZE_T_MAX, nullptr));
+    return true;
 }
 
 // Whether every widget of the snapshot still exists; an empty area is no
@@ -200,12 +256,17 @@ private:
 // The layout now, or NULL when no step is kept.
 Ref stepBefore(PyObject* self) {
     if (isQuiet(self) || applying().count(self) || isEmpty(self) || limitOf(self) <= 0) return Ref();
-    return snapshot(self);
+    Ref now = snapshot(self);
+    if (recordDrag(self, now)) emitSignal(self, n_historyChanged);
+    return now;
 }
 
 // The step pushed, if the layout changed since `before`.
 void stepDone(PyObject* self, PyObject* before) {
-    if (isEmpty(self) || sameLayout(before, snapshot(self))) return;  // nothing changed
+    if (isEmpty(self)) return;
+    Ref after = snapshot(self);
+    setLast(historyOf(self), Ref::borrow(after.get()));
+    if (sameLayout(before, after)) return;  // nothing changed
     push(self, false, before);
     check(PyList_SetSlice(stack(self, true), 0, PY_SSIZE_T_MAX, nullptr));
     emitSignal(self, n_historyChanged);
@@ -221,8 +282,10 @@ void Step::commit() {
 
 bool applyStep(PyObject* self, bool redo) {
     settle(self);
+    bool dropped = false;  // or a drag recorded: the lists changed either way
+    if (limitOf(self) > 0 && !isEmpty(self) && !applying().count(self)) dropped = recordDrag(self, snapshot(self));
     Ref from = stack(self, redo);
-    bool applied = false, dropped = false;
+    bool applied = false;
     while (!applied && PyList_GET_SIZE(from.get()) > 0) {
         Py_ssize_t last = PyList_GET_SIZE(from.get()) - 1;
         Ref snap = Ref::borrow(PyList_GET_ITEM(from.get(), last));
@@ -239,16 +302,24 @@ bool applyStep(PyObject* self, bool redo) {
         }
         if (focused) refocus(self, snap);
         if (now) push(self, !redo, now);
+        setLast(historyOf(self), isEmpty(self) ? Ref() : snapshot(self));
         applied = true;
     }
     if (applied || dropped) emitSignal(self, n_historyChanged);
     return applied;
 }
 
-bool hasSteps(PyObject* self, bool redo) { return PyList_GET_SIZE(stack(self, redo).get()) > 0; }
+bool hasSteps(PyObject* self, bool redo) {
+    // A drag not recorded yet is a step to undo, and leaves nothing to redo.
+    History& h = historyOf(self);
+    if (h.last && limitOf(self) > 0 && !isEmpty(self) && handlesMoved(h.last, snapshot(self))) return !redo;
+    return PyList_GET_SIZE(stack(self, redo).get()) > 0;
+}
 
 void limitSteps(PyObject* self, Py_ssize_t limit) {
     setAttr(self, n_undoLimit, newInt(limit));
+    // The drags from here on are steps.
+    setLast(historyOf(self), limit > 0 && !isEmpty(self) ? snapshot(self) : Ref());
     for (bool redo : {false, true}) {
         Ref list = stack(self, redo);
         Py_ssize_t over = PyList_GET_SIZE(list.get()) - limit;

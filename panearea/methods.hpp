@@ -22,6 +22,7 @@ Ref splitSizing(Call& c, PyObject* const* a);
 Ref focusMoved(Call& c, PyObject* const* a);
 Ref focusChanged(Call& c, PyObject* const* a);
 Ref showEvent(Call& c, PyObject* const* a);
+Ref keyPressEvent(Call& c, PyObject* const* a);
 Ref undo(Call& c, PyObject* const* a);
 Ref redo(Call& c, PyObject* const* a);
 Ref canUndo(Call& c, PyObject* const* a);

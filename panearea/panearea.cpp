@@ -444,6 +444,14 @@ MethodInfo focusChangedMethod{
 MethodInfo showEventMethod{
     .name = "showEvent", .line = ShowEvent::def, .params = {{"self"}, {"event"}}, .usesSuper = true, .body = showEvent};
 
+MethodInfo keyPressEventMethod{
+    .name = "keyPressEvent",
+    .doc = "The arrow keys move a splitter handle that has the focus (a line of the font a press, five with\n"
+           "        Shift); Escape and Enter give the focus back to the current pane. Every other key goes on to\n"
+           "        the base class.",
+    .line = KeyPressEvent::def, .params = {{"self"}, {"event"}}, .usesSuper = true,
+    .body = keyPressEvent};
+
 MethodInfo undoMethod{
     .name = "undo",
     .doc = "Gives back the layout before the last operation (a split, take, move, swap, resize, equalize,\n"
@@ -477,7 +485,8 @@ MethodInfo actionsMethod{
     .name = "actions",
     .doc = "Ready QActions for the area's operations on the current pane, with their shortcuts (active while\n"
            "        the focus is in the area): split (with panes from `factory()`), move and focus towards each\n"
-           "        side, swap with the neighbour, close, maximise, even out, undo and redo. The same actions on\n"
+           "        side, swap with the neighbour, close, maximise, even out, undo, redo, and resize (the handle at\n"
+           "        the pane's edge takes the focus: the arrow keys move it, Escape goes back). The same actions on\n"
            "        every call; a factory given replaces the one before, and while there is none the splits are\n"
            "        disabled.",
     .line = Actions::def, .params = {{"self"}, {"factory", "Callable[[], QWidget] | None", Default::None}},
@@ -513,7 +522,7 @@ ClassInfo paneAreaClass{
                 &resizePaneMethod, &currentPaneMethod, &setSplitSizingMethod, &splitSizingMethod,
                 &focusMovedMethod, &focusChangedMethod, &showEventMethod, &undoMethod, &redoMethod,
                 &canUndoMethod, &canRedoMethod, &setUndoLimitMethod, &undoLimitMethod, &actionsMethod,
-                &runActionMethod}};
+                &runActionMethod, &keyPressEventMethod}};
 
 void body(Exec& e) {
     e.at(TopLevel::importMelko);

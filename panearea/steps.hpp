@@ -113,5 +113,8 @@ struct Actions {
 struct RunAction {
     enum : int { def = 545, area = 548, act = 556 };
 };
+struct KeyPressEvent {
+    enum : int { def = 560, handle = 563, keys = 566, move = 575, base = 590 };
+};
 
 }  // namespace area

@@ -247,7 +247,14 @@ Ref paneHolding(PyObject* self, PyObject* widget) {
     // Down from the root, the first widget that is not a splitter of the
     // tree is the pane (a pane may hold splitters of its own).
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-        if (!isSplitter(*it)) return Ref::borrow(it->get());
+        if (isSplitter(*it)) continue;
+        // A splitter's handle is no pane.
+        if (it != chain.rbegin()) {
+            PyObject* splitter = std::prev(it)->get();
+            Ref at = callMethod(splitter, n_indexOf, it->get());
+            if (asSize(at) < 0 || callMethod(splitter, n_widget, at).get() != it->get()) return Ref();
+        }
+        return Ref::borrow(it->get());
     }
     return Ref();
 }

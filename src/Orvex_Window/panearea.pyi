@@ -160,7 +160,9 @@ class PaneArea(PaneTree):
         (Alt+K then an arrow; new panes from ``factory()``),
         moveRight/Left/Down/Up (Alt+Shift+arrow), focusRight/Left/Down/Up
         (Alt+arrow), swap (Alt+K, X), close (Alt+K, C), maximize (Alt+K,
-        M), equalize (Alt+K, E), undo (Alt+K, Z), redo (Alt+K, Shift+Z).
+        M), equalize (Alt+K, E), undo (Alt+K, Z), redo (Alt+K, Shift+Z),
+        resize (Alt+K, R: the handle at the pane's edge takes the focus, the
+        arrow keys move it, Escape goes back to the pane).
         The same actions on every call; a factory given replaces the one
         before, and while there is none the splits are disabled."""
     # The event handlers Qt calls take the binding's own parameter types:
@@ -180,6 +182,11 @@ class PaneArea(PaneTree):
             a layout again."""
         def showEvent(self, event: QtGui.QShowEvent) -> None:
             """The first time: the first pane gets the focus."""
+        def keyPressEvent(self, event: QtGui.QKeyEvent) -> None:
+            """The arrow keys move a splitter handle that has the focus (a line
+            of the font a press, five with Shift); Escape and Enter give the
+            focus back to the current pane. Every other key goes on to the
+            base class."""
     else:
         def eventFilter(self, watched: QtCore.QObject | None, event: QEvent | None) -> bool:
             """Take out a pane that is about to be deleted, and close the hole
@@ -195,3 +202,8 @@ class PaneArea(PaneTree):
             a layout again."""
         def showEvent(self, event: QtGui.QShowEvent | None) -> None:
             """The first time: the first pane gets the focus."""
+        def keyPressEvent(self, event: QtGui.QKeyEvent | None) -> None:
+            """The arrow keys move a splitter handle that has the focus (a line
+            of the font a press, five with Shift); Escape and Enter give the
+            focus back to the current pane. Every other key goes on to the
+            base class."""

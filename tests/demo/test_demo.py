@@ -87,7 +87,7 @@ def test_help_lists_every_shortcut(tmp_path, qapp):
     result = run_demo(["--help"], cwd=tmp_path)
     assert result.returncode == 0, result.stderr
     table = demo.shortcutTable()
-    assert len(table) == 18
+    assert len(table) == 19
     for _, keys, text in table:
         assert f"  {keys} " in result.stdout and text in result.stdout
     assert "--reset-layout" in result.stdout

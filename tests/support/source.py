@@ -99,6 +99,7 @@ LINES = {
     "PaneArea.undoLimit": {"def": 509, "answer": 511},
     "PaneArea.actions": {"def": 513, "make": 520, "factory": 540},
     "PaneArea._runAction": {"def": 545, "area": 548, "act": 556},
+    "PaneArea.keyPressEvent": {"def": 560, "handle": 563, "keys": 566, "move": 575, "base": 590},
     # the status items
     "InfolineItem.__init__": {"def": 17, "base": 23},
     "TimeInfolineItem.__init__": {"def": 31, "base": 37, "set interval": 38, "start timer": 39,

@@ -152,3 +152,58 @@ def test_the_focus_goes_back_with_the_layout(make_area, qtbot):
     assert area.redo()
     settle()
     assert b.hasFocus() and area.currentPane() is b
+
+
+def drag(qtbot, handle, by):
+    """A mouse drag of a splitter handle, ``by`` pixels along its splitter."""
+    Qt, QPoint = Melko.Qt, Melko.QtCore.QPoint
+    horizontal = handle.orientation() == Qt.Orientation.Horizontal
+    start = handle.rect().center()
+    qtbot.mousePress(handle, Qt.MouseButton.LeftButton, pos=start)
+    for step in range(1, 5):
+        part = by * step // 4
+        qtbot.mouseMove(handle, start + (QPoint(part, 0) if horizontal else QPoint(0, part)))
+    end = start + (QPoint(by, 0) if horizontal else QPoint(0, by))
+    qtbot.mouseRelease(handle, Qt.MouseButton.LeftButton, pos=end)
+    settle()
+
+
+def test_a_drag_of_a_handle_is_one_step_and_a_window_resize_none(make_area, qtbot):
+    a, b, c = pane("a"), pane("b"), pane("c")
+    area = make_area(a, size=(900, 600))
+    area.splitRight(a, b)
+    area.splitDown(b, c)
+    area.setUndoLimit(100)
+    area.equalize()
+    settle()
+    even = area._root.sizes()
+    drag(qtbot, area._root.handle(1), -150)
+    dragged = area._root.sizes()
+    assert dragged[0] < even[0] - 100 and area.canUndo() and not area.canRedo()
+    assert area.undo()
+    settle()
+    assert area._root.sizes() == even and area.canRedo()
+    assert area.redo()
+    settle()
+    assert area._root.sizes() == dragged
+
+    area.resize(700, 500)  # the window, not the user's shares
+    settle()
+    assert area.undo()  # the equalize before the drag, and nothing between
+    settle()
+    assert abs(area._root.sizes()[0] - area._root.sizes()[1]) <= 1
+
+
+def test_a_drag_before_an_operation_is_a_step_before_it(make_area, qtbot):
+    a, b = pane("a"), pane("b")
+    area = make_area(a, size=(800, 600))
+    area.splitRight(a, b)
+    area.setUndoLimit(100)
+    settle()
+    before = area._root.sizes()
+    drag(qtbot, area._root.handle(1), 120)
+    dragged = area._root.sizes()
+    area.splitDown(b, pane("c"))
+    settle()
+    assert area.undo() and shape(area._root) == ("H", ["a", "b"]) and area._root.sizes() == dragged
+    assert area.undo() and area._root.sizes() == before

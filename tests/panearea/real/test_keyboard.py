@@ -13,7 +13,7 @@ SHIFT = Qt.KeyboardModifier.ShiftModifier
 
 ACTIONS = ["splitRight", "splitLeft", "splitDown", "splitUp", "moveRight", "moveLeft", "moveDown", "moveUp",
            "focusRight", "focusLeft", "focusDown", "focusUp", "swap", "close", "maximize", "equalize", "undo",
-           "redo"]
+           "redo", "resize"]
 
 
 class Editors:
@@ -76,7 +76,7 @@ def test_the_ready_actions(keyboard_area, qtbot):
     assert all(a.isEnabled() for a in actions)  # the factory stays
     bare = PaneArea(QtWidgets.QLabel())
     qtbot.addWidget(bare)
-    assert [a.isEnabled() for a in bare.actions()] == [False] * 4 + [True] * 14  # no factory: no splits
+    assert [a.isEnabled() for a in bare.actions()] == [False] * 4 + [True] * 15  # no factory: no splits
 
 
 # The standard keys that Qt's text editors (QPlainTextEdit, QLineEdit) act on.
@@ -133,3 +133,43 @@ def test_close_and_maximise_by_keys(qtbot, keyboard_area):
     assert area.maximizedPane() is None
     press(qtbot, area, shortcut(area, "close"))
     assert [p.objectName() for p in area.panes()] == ["e0"] and area.currentPane() is area.panes()[0]
+
+
+def test_a_handle_moved_by_keys(qtbot, keyboard_area):
+    """The resize action focuses the handle at the pane's edge (right,
+    bottom, left, top: the first there is): arrows along its splitter move
+    it a line of the font a press (five with Shift), arrows across do
+    nothing to it, each move is one undo step, and Escape or Enter give the
+    focus back to the pane."""
+    area = keyboard_area
+    press(qtbot, area, shortcut(area, "splitRight"))
+    press(qtbot, area, shortcut(area, "splitDown"))   # [e0 | [e1 / e2]], e2 current
+    press(qtbot, area, shortcut(area, "focusUp"))
+    upper = area.currentPane()
+    press(qtbot, area, shortcut(area, "resize"))      # e1 has no right edge: its bottom one
+    handle = QtWidgets.QApplication.focusWidget()
+    assert isinstance(handle, QtWidgets.QSplitterHandle) and handle.accessibleName() == "Resize handle"
+    column = handle.splitter()
+    assert column.orientation() == Qt.Orientation.Vertical and column.indexOf(handle) == 1
+    line = area.fontMetrics().height()
+    top = column.sizes()[0]
+    press(qtbot, area, "Down")
+    press(qtbot, area, "Shift+Down")
+    press(qtbot, area, "Left")                        # across: not this handle's
+    assert column.sizes()[0] == top + 6 * line and handle.hasFocus()
+    press(qtbot, area, shortcut(area, "undo"))        # the layout is made again, the pane focused
+    assert area._root.widget(1).sizes()[0] == top + line and upper.hasFocus()
+    press(qtbot, area, shortcut(area, "resize"))
+    assert QtWidgets.QApplication.focusWidget() is area._root.widget(1).handle(1)
+    press(qtbot, area, "Escape")
+    assert upper.hasFocus() and area.currentPane() is upper
+
+    press(qtbot, area, shortcut(area, "focusLeft"))
+    press(qtbot, area, shortcut(area, "resize"))      # e0: its right edge
+    handle = QtWidgets.QApplication.focusWidget()
+    assert handle.splitter() is area._root and handle.splitter().orientation() == Qt.Orientation.Horizontal
+    left = area._root.sizes()[0]
+    press(qtbot, area, "Left")
+    assert area._root.sizes()[0] == left - line
+    press(qtbot, area, "Return")
+    assert area.currentPane().objectName() == "e0" and area.currentPane().hasFocus()
