@@ -455,8 +455,8 @@ MethodInfo keyPressEventMethod{
 MethodInfo undoMethod{
     .name = "undo",
     .doc = "Gives back the layout before the last operation (a split, take, move, swap, resize, equalize,\n"
-           "        maximise or restore); a step whose panes were deleted since is dropped. Answers whether a\n"
-           "        step was undone.",
+           "        maximise, restore, or a drag of a splitter handle); a step whose panes were deleted since is\n"
+           "        dropped. Answers whether a step was undone.",
     .line = Undo::def, .params = {{"self"}}, .returns = "bool", .body = undo};
 
 MethodInfo redoMethod{

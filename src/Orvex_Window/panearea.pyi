@@ -139,7 +139,8 @@ class PaneArea(PaneTree):
         """The split-sizing policy."""
     def undo(self) -> bool:
         """Give back the layout before the last operation that changed it
-        (split, take, move, swap, resize, equalize, maximise, restore),
+        (split, take, move, swap, resize, equalize, maximise, restore, a
+        drag of a splitter handle),
         panes taken out by it included; a step whose panes were deleted
         since is dropped. Answers whether a step was undone."""
     def redo(self) -> bool:

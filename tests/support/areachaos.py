@@ -31,7 +31,7 @@ from Melko import QSplitter, Qt, QtCore, QtWidgets  # noqa: E402
 
 DIRECTIONS = ("splitRight", "splitLeft", "splitDown", "splitUp")
 OPERATIONS = ["split", "split", "split", "move", "take", "deleteLater", "close", "delete", "maximize",
-              "restore", "equalize", "take and add back", "move", "swap", "undo", "undo", "redo"]
+              "restore", "equalize", "take and add back", "move", "swap", "undo", "undo", "redo", "drag", "resize"]
 
 
 class Failed(AssertionError):
@@ -148,6 +148,15 @@ class Chaos:
             area.restoreState(state)
         elif op == "equalize":
             area.equalize(rng.choice([None, self.pane(target)]))
+        elif op == "drag":
+            # what a drag of a handle leaves: new sizes of one splitter
+            splitters = [s for s in area.findChildren(QSplitter) if s.count() > 1 and s.isVisible()]
+            if not splitters:
+                return "nothing"
+            splitter = rng.choice(splitters)
+            splitter.setSizes([rng.randint(1, 400) for _ in range(splitter.count())])
+        elif op == "resize":
+            area.resizePane(self.pane(target), rng.choice(["left", "right", "up", "down"]), rng.randint(-60, 60))
         else:
             return "nothing"
         return "%s %s" % (op, target)
