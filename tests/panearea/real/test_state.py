@@ -602,17 +602,19 @@ def test_any_data_is_restored_or_refused_with_nothing_changed(abc, state, repair
 
 @st.composite
 def valid_states(draw, version=2):
-    """A valid state of up to 10 panes with any sizes that Qt can give."""
+    """A valid state of up to 10 panes, nested no deeper than Qt can give
+    every pane a size of its own in the area (shares or pixels that Qt
+    cannot give come back as those it gave)."""
     count = draw(st.integers(1, 10))
     keys = iter(draw(st.permutations(["k%d" % i for i in range(count)])))
 
     def node(n, depth):
         if n == 1:
             return leaf(next(keys))
-        first = draw(st.integers(1, n - 1))
+        first = draw(st.integers(max(1, n // 2 - 1), min(n - 1, n // 2 + 1)))
         orientation = draw(st.sampled_from(["horizontal", "vertical"]))
         if version == 1:
-            sizes = [draw(st.integers(50, 2000)), draw(st.integers(50, 2000))]
+            sizes = [draw(st.integers(200, 2000)), draw(st.integers(200, 2000))]
         else:
             a = draw(st.integers(1500, 8500))
             sizes = [a, 10000 - a]
