@@ -103,8 +103,10 @@ bool sharesFit(PyObject* shares, PyObject* pixels) {
     if (PyList_GET_SIZE(shares) != n) return false;
     long long total = 0;
     for (Py_ssize_t i = 0; i < n; ++i) total += PyLong_AsLongLong(PyList_GET_ITEM(pixels, i));
+    if (PyErr_Occurred()) fail();
     if (total == 0) return true;  // not laid out: nothing to tell them apart by
     for (Py_ssize_t i = 0; i < n; ++i) {
+        if (!PyLong_Check(PyList_GET_ITEM(shares, i))) return false;
         long long want = PyLong_AsLongLong(PyList_GET_ITEM(shares, i)) * total;
         long long got = PyLong_AsLongLong(PyList_GET_ITEM(pixels, i)) * kShareTotal;
         if (want - got > kShareTotal || got - want > kShareTotal) return false;

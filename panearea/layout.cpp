@@ -50,7 +50,8 @@ std::unordered_map<PyObject*, PyObject*> placeholderKeys(PyObject* self, Ref& ke
     std::unordered_map<PyObject*, PyObject*> out;
     Py_ssize_t pos = 0;
     PyObject *k, *v;
-    while (PyDict_Next(keep.get(), &pos, &k, &v)) out[v] = k;
+    while (PyDict_Next(keep.get(), &pos, &k, &v))
+        if (PyUnicode_Check(k) && PyUnicode_GET_LENGTH(k) > 0) out[v] = k;
     return out;
 }
 
@@ -437,10 +438,14 @@ Ref restoreState(Call& c, PyObject* const* a) {
                     callMethod(self, n_setMaximized, n.widget);
             Ref kept = check(PySequence_List(getAttr(self, n_maximizeSizes)));
             for (Py_ssize_t i = 0; i < PyList_GET_SIZE(kept.get()); ++i) {
-                PyObject* s = PyTuple_GET_ITEM(PyList_GET_ITEM(kept.get(), i), 0);
+                PyObject* pair = PyList_GET_ITEM(kept.get(), i);
+                if (!PyTuple_Check(pair) || PyTuple_GET_SIZE(pair) != 2) continue;
+                PyObject* s = PyTuple_GET_ITEM(pair, 0);
                 for (size_t j = 0; j < nodes.size(); ++j)
-                    if (made[j].get() == s)
+                    if (made[j].get() == s) {
                         check(PyList_SetItem(kept, i, check(PyTuple_Pack(2, s, nodes[j].sizes.get())).release()));
+                        break;
+                    }
             }
             setAttr(self, n_maximizeSizes, kept);
         }
@@ -510,7 +515,9 @@ Ref fillPlaceholder(Call& c, PyObject* const* a) {
             callMethod(held, n_setParent, Py_None);
         } else {
             Ref sizes = sizesOf(parent);
-            callMethod(parent, n_insertWidget, callMethod(parent, n_indexOf, held), widget);
+            Py_ssize_t at = 0;
+            while (at < PyList_GET_SIZE(sizes.get()) && childAt(parent, at).get() != held.get()) ++at;
+            callMethod(parent, n_insertWidget, newInt(at), widget);
             callMethod(held, n_setParent, Py_None);
             callMethod(parent, n_setSizes, sizes);
         }

@@ -293,6 +293,38 @@ scenario("restoreState-factory-answers-area-pane", restore({**GROWN, "tree": {**
         (("objectName", "A"), RS("area keys")), (("isAncestorOf", "A", AREA), RS("factory answer")),
     ], raises=(ValueError, "factory('N') answered a pane that the state already places", RS("factory answer")))
 
+# -- placeholders: B stands for a pane not made yet --------------------------------------------
+
+FP = lambda step: [A("fillPlaceholder", step)]  # noqa: E731
+
+
+def b_waits(ws):
+    ws["area"]._placeholders = {"B": ws["B"]}
+
+
+def _check_filled(ws, res):
+    area = ws["area"]
+    assert shape(area._root) == ("R", ["A", ("T", ["N", "C"])]) and ws["T"].fk_sizes == [298, 299]
+    assert area.placeholders() == [] and ws["B"].fk_parent is None
+
+
+# The widget takes the placeholder's position and its splitter's sizes.
+scenario("fillPlaceholder", lambda ws: ws["area"].fillPlaceholder("B", ws["N"]), prepare=b_waits,
+         check=_check_filled, rows=[
+             *walk(SMALL, FP("find")),
+             (("isAncestorOf", "N", AREA), FP("check")), (("isAncestorOf", AREA, "N"), FP("check")),
+             (("focusWidget", AREA), FP("check")),
+             (("parentWidget", "B"), FP("place")), (("sizes", "T"), FP("place")), (("widget", "T", 0), FP("place")),
+             (("insertWidget", "T", 0, "N"), FP("place")), (("setParent", "B", None), FP("place")),
+             (("setSizes", "T", [298, 299]), FP("place")),
+             *adopt(("R", H, ["A", ("T", V, ["N", "C"])]), FP("announce"), new=("N",)),
+             *announce(FP("announce"), removed="B", added="N"),
+             (("emit", AREA, "placeholdersChanged", []), FP("announce")),
+         ])
+scenario("fillPlaceholder-none", lambda ws: ws["area"].fillPlaceholder("Z", ws["N"]), prepare=b_waits,
+         check=unchanged(), rows=walk(SMALL, FP("find")),
+         raises=(ValueError, "No placeholder of the area has the key 'Z'", FP("find")))
+
 # -- equalize and the maximised pane ---------------------------------------------------------
 
 E = lambda step: [A("equalize", step)]  # noqa: E731
