@@ -34,13 +34,18 @@ Ref dictAttr(PyObject* self, PyObject* name) {
 }
 
 // The shares that the last restore gave each of its splitters, by splitter.
+// The area holds its splitters by weak references: one that a take lets go
+// of is not kept alive by it.
 std::unordered_map<PyObject*, PyObject*> storedShares(PyObject* self, Ref& keep) {
     keep = dictAttr(self, n_sharesAttr);
     std::unordered_map<PyObject*, PyObject*> out;
     Py_ssize_t pos = 0;
     PyObject *k, *v;
-    while (PyDict_Next(keep.get(), &pos, &k, &v))
-        if (PyTuple_Check(v) && PyTuple_GET_SIZE(v) == 2) out[PyTuple_GET_ITEM(v, 0)] = PyTuple_GET_ITEM(v, 1);
+    while (PyDict_Next(keep.get(), &pos, &k, &v)) {
+        if (!PyTuple_Check(v) || PyTuple_GET_SIZE(v) != 2 || !PyWeakref_Check(PyTuple_GET_ITEM(v, 0))) continue;
+        PyObject* splitter = PyWeakref_GetObject(PyTuple_GET_ITEM(v, 0));  // borrowed
+        if (splitter != Py_None) out[splitter] = PyTuple_GET_ITEM(v, 1);
+    }
     return out;
 }
 
@@ -423,7 +428,8 @@ Ref restoreState(Call& c, PyObject* const* a) {
         for (size_t i = 0; i < nodes.size(); ++i) {
             if (made[i])
                 check(PyDict_SetItem(shares, check(PyLong_FromVoidPtr(made[i].get())),
-                                     check(PyTuple_Pack(2, made[i].get(), nodes[i].shares.get()))));
+                                     check(PyTuple_Pack(2, check(PyWeakref_NewRef(made[i], nullptr)).get(),
+                                                        nodes[i].shares.get()))));
             if (nodes[i].placeholder) check(PyDict_SetItem(placeholders, nodes[i].key, nodes[i].widget));
         }
         setAttr(self, n_sharesAttr, shares);

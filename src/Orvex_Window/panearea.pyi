@@ -21,7 +21,8 @@ it under ``if TYPE_CHECKING:``, or in annotations that are not evaluated)."""
 
 class RepairProblem(TypedDict):
     """One problem that ``restoreState(..., repair=True)`` found and mended:
-    where (``tree.children[1].sizes``), what was wrong, and what was done."""
+    where (``tree.children[1].sizes``), what was wrong, and what was done.
+    A name for type checkers only (the report holds plain dicts)."""
 
     path: str
     problem: str
