@@ -543,8 +543,9 @@ def run_states(Melko, repeat, target_s, sizes, app=None):
     """PaneArea.saveState of a balanced tree of n panes, and restoreState of
     that state: into the same area (every pane re-used) and into a fresh area
     (every pane made by the factory). With the real binding also shown
-    (offscreen, Qt's layout passes run after each restore), beside the
-    direct build with the binding alone that a restore is measured against.
+    (offscreen, Qt's layout passes run after each restore; the fresh one
+    into a new area of one pane each time), beside the direct build with the
+    binding alone that a restore is measured against.
     Compiled only: there is no pure-Python PaneArea. A restore that leaves
     another state is an error."""
     import itertools
@@ -575,8 +576,19 @@ def run_states(Melko, repeat, target_s, sizes, app=None):
                 widget.resize(1600, 1200)
                 widget.show()
             settle()
+            def into_new_area():
+                # As at the start of an application: a new area of one pane,
+                # shown, takes the state; the one before goes, as the old
+                # tree of the direct build does.
+                shown[0].close()
+                shown[0] = PaneArea(Melko.QWidget())
+                shown[0].resize(1600, 1200)
+                shown[0].show()
+                shown[0].restoreState(state, factory=named_pane(Melko))
+                settle()
+
             ops += [("shown", lambda: (shown[1].restoreState(state), settle())),
-                    ("shown-fresh", lambda: (shown[0].restoreState(state, factory=named_pane(Melko)), settle())),
+                    ("shown-fresh", into_new_area),
                     ("direct", lambda: (direct_build(Melko, state, shown[2]), settle()))]
         for op, run in ops:
             t0 = perf_ns()

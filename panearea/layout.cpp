@@ -179,21 +179,22 @@ Ref caught() {
     return check(PyUnicode_FromFormat("factory(...) raised %s: %S", typeName(v ? v.get() : t.get()), v ? v.get() : Py_None));
 }
 
-// Why the factory's answer cannot be a pane of the area, or "" when it can.
+// Why `made` cannot be a new pane of the area ("str, not a QWidget", "the
+// PaneArea or a widget that contains it"...), or "" when it can; `type` the
+// exception that says so.
 std::string refusal(PyObject* self, PyObject* made, const std::unordered_set<PyObject*>& placed, PyObject*& type) {
     type = PyExc_ValueError;
     if (!isInstance(made, QWidget.get())) {
         type = PyExc_TypeError;
-        return std::string("answered ") + typeName(made) + ", not a QWidget";
+        return std::string(typeName(made)) + ", not a QWidget";
     }
-    if (made == self || truth(callMethod(made, n_isAncestorOf, self)))
-        return "answered the PaneArea or a widget that contains it";
-    if (placed.count(made)) return "answered a pane that the state already places";
-    if (truth(callMethod(self, n_isAncestorOf, made))) return "answered a widget that is already in the PaneArea";
+    if (made == self || truth(callMethod(made, n_isAncestorOf, self))) return "the PaneArea or a widget that contains it";
+    if (placed.count(made)) return "a pane that the state already places";
+    if (truth(callMethod(self, n_isAncestorOf, made))) return "a widget that is already in the PaneArea";
     // A splitter would be taken for a part of the tree, not for a pane.
     if (isSplitter(made)) {
         type = PyExc_TypeError;
-        return "answered a QSplitter; a pane must not be a splitter";
+        return "a QSplitter; a pane must not be a splitter";
     }
     return "";
 }
@@ -286,10 +287,11 @@ Tree resolvePanes(Call& c, PyObject* self, Layout& layout, PyObject* factory, Py
             std::string why = refusal(self, made, placed, type);
             if (!why.empty()) {
                 if (!repair) {
-                    PyErr_Format(type, "factory(%R) %s", n.key.get(), why.c_str());
+                    PyErr_Format(type, "factory(%R) answered %s", n.key.get(), why.c_str());
                     fail();
                 }
-                reportPane(layout, n, check(PyUnicode_FromFormat("factory(%R) %s", n.key.get(), why.c_str())),
+                reportPane(layout, n,
+                           check(PyUnicode_FromFormat("factory(%R) answered %s", n.key.get(), why.c_str())),
                            "left a placeholder");
                 made = Ref();
             }
@@ -499,11 +501,10 @@ Ref fillPlaceholder(Call& c, PyObject* const* a) {
     }
     Ref held = Ref::borrow(placeholder);
     c.at(FillPlaceholder::check);
-    std::unordered_set<PyObject*> none_;
     PyObject* type;
-    std::string why = refusal(self, widget, none_, type);
+    std::string why = refusal(self, widget, {}, type);
     if (!why.empty()) {
-        PyErr_Format(type, "Cannot fill the placeholder of %R with %s", key, why.substr(9).c_str());
+        PyErr_Format(type, "Cannot fill the placeholder of %R with %s", key, why.c_str());
         fail();
     }
     const bool wasMaximized = getAttr(self, n_maximized).get() == held.get();
