@@ -467,11 +467,17 @@ def test_a_factory_that_takes_a_pane_out(abc):
     assert area.panes() == [a, b] and c.parent() is None
 
 
-def test_a_window_resize_keeps_the_proportions(make_area):
-    rng = random.Random(5)
-    area = make_area(pane("p1"), size=(900, 700))
-    random_layout(area, rng, 9)
-    state = area.saveState()
+@pytest.mark.parametrize("seed", range(4))
+def test_a_window_resize_keeps_the_proportions(make_area, seed):
+    """Shrunk to its minimum and grown back, a layout restored into a fresh
+    area has its pixels back within one, and saves the same state."""
+    rng = random.Random(seed)
+    source = make_area(pane("p1"), size=(900, 700))
+    random_layout(source, rng, rng.randint(3, 10))
+    state = source.saveState()
+    area = make_area(pane("seed"), size=(900, 700))
+    area.restoreState(state, factory=pane)
+    settle()
     before = sizes(area._root)
     area.window().resize(area.window().minimumSizeHint())
     settle()
