@@ -74,6 +74,19 @@ void Layout::report(const std::string& path, PyObject* problem, const char* acti
 
 // --- shares -----------------------------------------------------------------------------
 
+namespace {
+
+// A size as Qt can give it: an int from 0 to kMaxSize, whatever a list
+// that other code may have changed holds.
+long long pixelAt(PyObject* pixels, Py_ssize_t i) {
+    int overflow = 0;
+    long long v = PyLong_AsLongLongAndOverflow(PyList_GET_ITEM(pixels, i), &overflow);
+    if (v == -1 && PyErr_Occurred()) fail();
+    return overflow ? (overflow > 0 ? kMaxSize : 0) : std::clamp(v, 0LL, kMaxSize);
+}
+
+}  // namespace
+
 // Each child's share is its running total rounded half up, less the running
 // total before it: the shares add up to kShareTotal exactly, and a size of
 // nothing at all gives even shares.
@@ -81,10 +94,9 @@ Ref sharesOf(PyObject* pixels) {
     Py_ssize_t n = PyList_GET_SIZE(pixels);
     long long total = 0;
     std::vector<long long> sizes(static_cast<size_t>(n), 1);
-    for (Py_ssize_t i = 0; i < n; ++i) total += PyLong_AsLongLong(PyList_GET_ITEM(pixels, i));
-    if (PyErr_Occurred()) fail();
+    for (Py_ssize_t i = 0; i < n; ++i) total += pixelAt(pixels, i);
     if (total > 0)
-        for (Py_ssize_t i = 0; i < n; ++i) sizes[i] = PyLong_AsLongLong(PyList_GET_ITEM(pixels, i));
+        for (Py_ssize_t i = 0; i < n; ++i) sizes[i] = pixelAt(pixels, i);
     else
         total = n;
     Ref shares = check(PyList_New(n));
@@ -102,16 +114,16 @@ bool sharesFit(PyObject* shares, PyObject* pixels) {
     Py_ssize_t n = PyList_GET_SIZE(pixels);
     if (PyList_GET_SIZE(shares) != n) return false;
     long long total = 0;
-    for (Py_ssize_t i = 0; i < n; ++i) total += PyLong_AsLongLong(PyList_GET_ITEM(pixels, i));
-    if (PyErr_Occurred()) fail();
+    for (Py_ssize_t i = 0; i < n; ++i) total += pixelAt(pixels, i);
     if (total == 0) return true;  // not laid out: nothing to tell them apart by
     for (Py_ssize_t i = 0; i < n; ++i) {
-        if (!PyLong_Check(PyList_GET_ITEM(shares, i))) return false;
-        long long want = PyLong_AsLongLong(PyList_GET_ITEM(shares, i)) * total;
-        long long got = PyLong_AsLongLong(PyList_GET_ITEM(pixels, i)) * kShareTotal;
+        PyObject* share = PyList_GET_ITEM(shares, i);
+        int overflow = 0;
+        long long s = PyLong_Check(share) ? PyLong_AsLongLongAndOverflow(share, &overflow) : -1;
+        if (s < 0 || s > kShareTotal || overflow) return false;
+        long long want = s * total, got = pixelAt(pixels, i) * kShareTotal;
         if (want - got > kShareTotal || got - want > kShareTotal) return false;
     }
-    if (PyErr_Occurred()) fail();
     return true;
 }
 

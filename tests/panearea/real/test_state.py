@@ -659,3 +659,24 @@ def test_a_version_1_state_migrates_as_the_format_says(make_area, state):
     settle()
     assert saved(area) == {**migrated(state), "current": None}
     area.close()
+
+
+def test_its_own_attributes_changed_by_other_code_do_no_harm(abc):
+    """What the area keeps of its last restore is plain Python data that
+    other code can change; saveState falls back to what the splitters say."""
+    area, signals = abc
+    area.restoreState(copy.deepcopy(GOOD), factory=lambda key: None if key == "x" else pane(key))
+    state = area.saveState()
+    area._shares = {1: "junk", 2: (None, [1]), 3: (area._root, [2**70, -1])}
+    area._placeholders = {5: area.panes()[2], "": area.panes()[0]}
+    mangled = area.saveState()
+    assert keys_of(mangled["tree"]) == ["a", "c", "x"]  # the placeholder's key: its object name now
+    assert mangled["tree"]["sizes"] == shares_of(area._root.sizes())
+    area._placeholders = {"x": area.panes()[2]}
+    area.setMaximized(area.panes()[1])
+    kept = area._maximizeSizes
+    area._maximizeSizes = [(area._root, [2**70, 3])]
+    VALIDATOR.validate(area.saveState())
+    area._maximizeSizes = kept
+    area.setMaximized(None)
+    assert area.saveState() == state
