@@ -28,6 +28,7 @@ BOOT = "import sys, importlib; importlib.import_module(sys.argv[1]).main(sys.arg
 FLOOR_TARGET = 1.5     # plain compiled call within this factor of the no-op floor
 PURE_TARGET = 3.0      # compiled at least this much faster on binding-heavy calls
 KEYWORD_TARGET = 0.5   # keyword call: compiled time at most this fraction of pure Python's
+RESTORE_TARGET = 1.2   # shown restore: at most this factor of the direct build with the binding alone
 IMPORT_TARGET = 2.0e6  # instructions of a first import, binding and psutil already imported
 SLOPE_RANGE = (0.85, 1.15)  # log-log slope of lookup cost against panes
 FLOOR_ROWS = ("find_leaf",)
@@ -201,13 +202,20 @@ def print_states(rep, results):
     bindings = [b for b in ("fake", "real") if "states" in results.get(b, {})]
     if not bindings:
         return
-    rep("Saved layouts (PaneArea, compiled only): balanced tree, every pane re-used by the restore")
-    rep("  %-7s %6s | %12s %12s" % ("binding", "panes", "saveState", "restoreState"))
+    rep("Saved layouts (PaneArea, compiled only): balanced tree; restore into the same area (every pane re-used)")
+    rep("and into a fresh one (every pane from the factory); shown: offscreen, Qt's layout passes included,")
+    rep("beside the direct build of the same tree with the binding alone")
+    rep("  %-7s %6s | %12s %12s %12s | %12s %12s %12s %7s" % (
+        "binding", "panes", "saveState", "restore", "fresh", "shown", "shown fresh", "direct", "/direct"))
     for binding in bindings:
         states = results[binding]["states"]
         for n in sorted(int(k) for k in states["save"]):
-            rep("  %-7s %6d | %12s %12s" % (binding, n, fmt_ns(states["save"][str(n)]),
-                                            fmt_ns(states["restore"][str(n)])))
+            get = lambda op: states.get(op, {}).get(str(n))  # noqa: E731
+            worst = max(get("shown") or 0, get("shown-fresh") or 0)
+            rep("  %-7s %6d | %12s %12s %12s | %12s %12s %12s %7s" % (
+                binding, n, fmt_ns(get("save")), fmt_ns(get("restore")), fmt_ns(get("fresh")), fmt_ns(get("shown")),
+                fmt_ns(get("shown-fresh")), fmt_ns(get("direct")),
+                "%.2fx" % ratio(worst, get("direct")) if get("direct") else "-"))
     rep()
 
 
@@ -281,6 +289,13 @@ def evaluate(rep, results, counts):
         line(SLOPE_RANGE[0] <= s <= SLOPE_RANGE[1], "lookup grows linearly with tree size (%s binding): "
              "log-log slope %.2f over %d..%d panes (accepted %.2f..%.2f)" % (
                  binding, s, min(n for n, _ in points), max(n for n, _ in points), *SLOPE_RANGE))
+    states = results.get("real", {}).get("states", {})
+    for n in ("1000", "5000"):
+        direct = states.get("direct", {}).get(n)
+        if direct:
+            worst = max(states["shown"][n], states["shown-fresh"][n])
+            line(worst <= RESTORE_TARGET * direct, "shown restore within %.1fx of the direct build at %s panes: "
+                 "%.2fx (%s vs %s)" % (RESTORE_TARGET, n, ratio(worst, direct), fmt_ns(worst), fmt_ns(direct)))
     rep("  %d of %d targets met" % (sum(verdicts), len(verdicts)))
     return verdicts
 

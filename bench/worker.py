@@ -479,7 +479,7 @@ def run_trees(Melko, modules, repeat, target_s, sizes, app=None, floor_sizes=())
 
 # --- saved layouts ---------------------------------------------------------------
 
-STATE_SIZES = (100, 1000)
+STATE_SIZES = (100, 1000, 5000)
 
 
 def named_tree(Melko, n, names, depth=0):
@@ -496,24 +496,101 @@ def named_tree(Melko, n, names, depth=0):
     return splitter
 
 
-def run_states(Melko, repeat, target_s, sizes):
+def named_pane(Melko):
+    def make(key):
+        pane = Melko.QWidget()
+        pane.setObjectName(key)
+        return pane
+    return make
+
+
+def direct_build(Melko, state, holder):
+    """The reference for a shown restore: the same tree made with the binding
+    alone, the fastest way known: top-down in a hidden splitter of the
+    holder's, each splitter given its children while still empty and its
+    sizes right then, swapped into the holder's layout and shown once."""
+    horizontal, vertical = Melko.Qt.Orientation.Horizontal, Melko.Qt.Orientation.Vertical
+    make = named_pane(Melko)
+
+    def node(d):
+        if "pane" in d:
+            return make(d["pane"])
+        return Melko.QSplitter(horizontal if d["orientation"] == "horizontal" else vertical)
+
+    tree = state["tree"]
+    root = node(tree)
+    root.setParent(holder)
+    stack = [(tree, root)]
+    while stack:
+        d, widget = stack.pop()
+        if "pane" in d:
+            continue
+        kids = []
+        for child in d["children"]:
+            made = node(child)
+            widget.addWidget(made)
+            kids.append((child, made))
+        widget.setSizes(d["sizes"])
+        stack.extend(reversed(kids))
+    layout = holder.layout()
+    old = layout.takeAt(0)
+    layout.addWidget(root)
+    if old is not None and old.widget() is not None:
+        old.widget().setParent(None)
+
+
+def run_states(Melko, repeat, target_s, sizes, app=None):
     """PaneArea.saveState of a balanced tree of n panes, and restoreState of
-    that state into the same area: every pane re-used, the tree taken apart
-    and split together again, the sizes set. Compiled only: there is no
-    pure-Python PaneArea. A restore that leaves another state is an error."""
+    that state: into the same area (every pane re-used) and into a fresh area
+    (every pane made by the factory). With the real binding also shown
+    (offscreen, Qt's layout passes run after each restore; the fresh one
+    into a new area of one pane each time), beside the direct build with the
+    binding alone that a restore is measured against.
+    Compiled only: there is no pure-Python PaneArea. A restore that leaves
+    another state is an error."""
     import itertools
 
     from Orvex_Window.panearea import PaneArea
 
     clock = clock_overhead_ns()
-    results = {"save": {}, "restore": {}}
+    results = {"save": {}, "restore": {}, "fresh": {}}
+    if app is not None:
+        results.update({"shown": {}, "shown-fresh": {}, "direct": {}})
+    settle = (lambda: [app.processEvents() for _ in range(3)]) if app is not None else (lambda: None)
     for n in sizes:
         area = PaneArea(named_tree(Melko, n, itertools.count()))
         state = area.saveState()
         area.restoreState(state)
         if area.saveState() != state:
             raise AssertionError("restoreState did not give back the state of %d panes" % n)
-        for op, run in (("save", area.saveState), ("restore", lambda: area.restoreState(state))):
+        fresh = PaneArea(Melko.QWidget())
+        ops = [("save", area.saveState), ("restore", lambda: area.restoreState(state)),
+               ("fresh", lambda: fresh.restoreState(state, factory=named_pane(Melko)))]
+        shown = []
+        if app is not None:
+            shown = [PaneArea(Melko.QWidget()), PaneArea(Melko.QWidget()), Melko.QWidget()]
+            shown[1].restoreState(state, factory=named_pane(Melko))
+            Melko.QHBoxLayout(shown[2]).addWidget(Melko.QWidget())
+            shown[2].layout().setContentsMargins(0, 0, 0, 0)
+            for widget in shown:
+                widget.resize(1600, 1200)
+                widget.show()
+            settle()
+            def into_new_area():
+                # As at the start of an application: a new area of one pane,
+                # shown, takes the state; the one before goes, as the old
+                # tree of the direct build does.
+                shown[0].close()
+                shown[0] = PaneArea(Melko.QWidget())
+                shown[0].resize(1600, 1200)
+                shown[0].show()
+                shown[0].restoreState(state, factory=named_pane(Melko))
+                settle()
+
+            ops += [("shown", lambda: (shown[1].restoreState(state), settle())),
+                    ("shown-fresh", into_new_area),
+                    ("direct", lambda: (direct_build(Melko, state, shown[2]), settle()))]
+        for op, run in ops:
             t0 = perf_ns()
             run()
             probe = perf_ns() - t0
@@ -522,7 +599,8 @@ def run_states(Melko, repeat, target_s, sizes):
             gc.collect()
             gc.disable()
             try:
-                for _ in range(repeat if probe < 2e8 else max(3, repeat // 4)):
+                runs = repeat if probe < 2e8 else max(3, repeat // 4) if probe < 2e9 else 1
+                for _ in range(runs):
                     t0 = perf_ns()
                     for _ in range(count):
                         run()
@@ -530,9 +608,11 @@ def run_states(Melko, repeat, target_s, sizes):
             finally:
                 gc.enable()
             results[op][n] = median(samples)
-            log("states: %-7s n=%-5d %12.0f ns  (x%d per sample, %d samples)" % (
+            log("states: %-11s n=%-5d %12.0f ns  (x%d per sample, %d samples)" % (
                 op, n, results[op][n], count, len(samples)))
-        del area
+        for widget in shown:
+            widget.close()
+        del area, fresh, shown
         gc.collect()
     return results
 
@@ -555,7 +635,7 @@ def main(argv=None):
     out["trees"] = run_trees(Melko, modules, repeat_trees, 0.002 if quick else 0.015, sizes, app,
                              FLOOR_SIZES if kind == "real" else ())
     out["states"] = run_states(Melko, 5 if quick else 11, 0.01 if quick else 0.05,
-                               STATE_SIZES[:1] if quick else STATE_SIZES)
+                               STATE_SIZES[:1] if quick else STATE_SIZES, app if kind == "real" else None)
     json.dump(out, sys.stdout)
     sys.stdout.flush()
     del app

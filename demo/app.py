@@ -8,8 +8,10 @@ pane's context menu; layout changes can be undone.
 The layout (the tree of panes, their sizes and names) and the window size are
 saved at exit to ``layout.json`` in the user's configuration folder (Qt's
 QStandardPaths.AppConfigLocation) and restored at the next start;
-``--reset-layout`` starts with one pane instead. A file that cannot be read
-or restored gives a warning and the default layout.
+``--reset-layout`` starts with one pane instead. A damaged layout comes back
+as far as it can be repaired; a file that cannot be read or restored gives a
+warning and the default layout. Either way the file is kept as
+``layout.json.bad`` and the status bar says so beside the hint.
 
 With no display (QT_QPA_PLATFORM=offscreen, or no DISPLAY/WAYLAND_DISPLAY on
 Linux), or when ``--screenshot PATH`` is given, the demo builds a few splits
@@ -356,7 +358,10 @@ class DemoWindow(QMainWindow):
 
     def restoreLayout(self, path):
         """Restores the layout saved in ``path``; answers the saved window size.
-        Anything wrong with the file gives a warning and the default layout."""
+        A layout that needed repairs comes back as far as it can; anything else
+        wrong with the file gives a warning and the default layout. Either way
+        the file as it was is kept beside it as ``<path>.bad`` (the one saved
+        at exit replaces the original), and the status bar says so."""
         try:
             with open(path, encoding="utf-8") as f:
                 saved = json.load(f)
@@ -364,18 +369,44 @@ class DemoWindow(QMainWindow):
             width, height = (int(v) for v in size)
             if not (100 <= width <= 100000 and 100 <= height <= 100000):
                 raise ValueError(f"window size {width}x{height}")
-            taken = self.area.restoreState(state, factory=self._newPane)
+            taken, problems = self.area.restoreState(state, factory=self._newPane, repair=True)
         except Exception as error:  # noqa: BLE001 - any damage means the default layout
+            backup = self._keepBackup(path)
             warn(f"could not restore the layout from {path} ({type(error).__name__}: {error}); "
-                 "starting with the default layout")
-            self.statusBar().showMessage("The saved layout could not be restored", 5000)
+                 f"starting with the default layout{backup and f' (the file is kept as {backup})'}")
+            self.showLayoutNotice("The saved layout could not be restored", backup)
             self._count = 0  # a new area, whatever a failed restore left
             self._makeArea(self._newPane())
             return None
+        if problems:
+            backup = self._keepBackup(path)
+            for problem in problems:
+                warn(f"layout {path}: {problem['path']}: {problem['problem']} ({problem['action']})")
+            self.showLayoutNotice(f"The saved layout was repaired ({len(problems)} problems)", backup)
         for pane in taken:
             pane.deleteLater()
-        self.focusPane(self.area.panes()[0])
+        # The pane that had the focus at exit has it again; a maximised pane
+        # is maximised again by the restore itself.
+        self.focusPane(self.currentPane())
         return width, height
+
+    def _keepBackup(self, path):
+        """Copies ``path`` to ``path.bad``; answers that name, or "" if it cannot."""
+        backup = path + ".bad"
+        try:
+            with open(path, "rb") as source, open(backup, "wb") as target:
+                target.write(source.read())
+        except OSError as error:
+            warn(f"could not keep a copy of {path}: {error}")
+            return ""
+        return backup
+
+    def showLayoutNotice(self, text, backup):
+        """A notice in the status bar beside the hint, not over it, for a while."""
+        notice = QLabel(f"{text}{' (kept as ' + os.path.basename(backup) + ')' if backup else ''}  ·  ")
+        notice.setObjectName("layoutNotice")
+        self.statusBar().insertWidget(0, notice)
+        QtCore.QTimer.singleShot(10000, notice.deleteLater)
 
     def saveLayout(self, path):
         """Writes the layout and the window size to ``path`` (atomically)."""

@@ -19,8 +19,8 @@ using Body = Ref (*)(Call&, PyObject* const* args);
 constexpr int kMaxParams = 8;
 constexpr int kMaxLocals = 16;
 
-// A parameter's default: none (required), None, or the empty str.
-enum class Default : unsigned char { Required, None, EmptyStr };
+// A parameter's default: none (required), None, the empty str, or False.
+enum class Default : unsigned char { Required, None, EmptyStr, False };
 
 // One parameter, all its facts together.
 struct Param {
@@ -56,7 +56,7 @@ struct ClassInfo {
     const char* bases[4] = {};  // module globals
     int line = 0;
     AttributeInfo attributes[8] = {};  // in source order, before the methods
-    MethodInfo* methods[32] = {};
+    MethodInfo* methods[40] = {};
 };
 
 // The lists of a table entry are arrays held in the entry itself, so nothing

@@ -180,7 +180,9 @@ int Module::execute(PyObject* module) {
                 Ref defaults = check(PyTuple_New(m.nparams - m.nrequired));
                 for (Py_ssize_t j = m.nrequired; j < m.nparams; ++j) {
                     Default d = m.info->params[j].value;
-                    PyObject* value = d == Default::EmptyStr ? internOrFail("") : Py_NewRef(Py_None);
+                    PyObject* value = d == Default::EmptyStr ? internOrFail("")
+                                      : d == Default::False  ? Py_NewRef(Py_False)
+                                                             : Py_NewRef(Py_None);
                     PyTuple_SET_ITEM(defaults.get(), j - m.nrequired, value);
                 }
                 m.defaults = std::move(defaults);

@@ -66,6 +66,7 @@ inline Name n_startTimer{"startTimer"};
 inline Name n_killTimer{"killTimer"};
 inline Name n_Orientation{"Orientation"};
 inline Name n_Horizontal{"Horizontal"};
+inline Name n_Vertical{"Vertical"};
 inline Name n_Type{"Type"};
 inline Name n_DeferredDelete{"DeferredDelete"};
 inline Name n_ChildRemoved{"ChildRemoved"};
@@ -83,6 +84,16 @@ inline Name n_tree{"tree"};
 inline Name n_pane{"pane"};
 inline Name n_sizesKey{"sizes"};
 inline Name n_children{"children"};
+inline Name n_currentKey{"current"};
+inline Name n_maximizedKey{"maximized"};
+inline Name n_path{"path"};
+inline Name n_problem{"problem"};
+inline Name n_action{"action"};
+inline Name n_sharesAttr{"_shares"};
+inline Name n_placeholdersAttr{"_placeholders"};
+inline Name n_placeholdersChanged{"placeholdersChanged"};
+inline Name n_setText{"setText"};
+inline Name n_addWidget{"addWidget"};
 inline Name n_horizontal{"horizontal"};
 inline Name n_vertical{"vertical"};
 // Directions.
@@ -160,6 +171,7 @@ inline Global PaneAreaClass{"PaneArea"};
 inline Global QtGui{"QtGui"};
 inline Global partial{"partial"};
 inline Global weakref{"ref"};
+inline Global QLabel{"QLabel"};
 
 // The largest size Qt gives a widget (QWIDGETSIZE_MAX).
 inline constexpr long long kMaxSize = 16777215;
@@ -167,9 +179,18 @@ inline constexpr long long kMaxSize = 16777215;
 // cost of showing nested splitters grows steeply with their depth (seconds
 // at a hundred and fifty levels), and no layout a person uses comes near.
 inline constexpr int kMaxDepth = 64;
+// The version of the saved layout that saveState writes; restoreState reads
+// it and every version before it.
+inline constexpr int kSavedVersion = 2;
+// A splitter's sizes in a saved layout: each child's share of the extent, in
+// ten-thousandths, the shares adding up to kShareTotal.
+inline constexpr long long kShareTotal = 10000;
 
 // Made once, at execution, and kept for the life of the process.
-inline Constant layoutVersion{[] { return newInt(1); }};  // of the saved layout
+// Of the states that the history writes for its snapshots: version 1, whose
+// sizes are pixels, restored as they are.
+inline Constant layoutVersion{[] { return newInt(1); }};
+inline Constant savedVersion{[] { return newInt(kSavedVersion); }};  // what saveState writes
 inline Constant undoSteps{[] { return newInt(100); }};  // kept once the history is on
 inline Constant zero{[] { return newInt(0); }};
 inline Constant handleName{[] { return check(PyUnicode_FromString("Resize handle")); }};
@@ -343,9 +364,11 @@ void limitSteps(PyObject* self, Py_ssize_t limit);
 
 // --- the saved layout (format.cpp; no Qt in it) ---------------------------------------------
 
-// One node of a validated state, made before anything changes. It owns what
-// it took from the state, so that callbacks run later (the key function and
-// the factory) cannot pull it away by changing the state's dicts.
+// One node of a state. validate() reads the state into nodes as given (with
+// `kids` and the places they hold in the state, for messages), and answers
+// the layout to build as nodes of two children each. A node owns what it
+// took from the state, so that callbacks run later (the key function and the
+// factory) cannot pull it away by changing the state's dicts.
 struct StateNode {
     int parent = -1;
     int depth = 0;            // the splitters above it
@@ -353,14 +376,36 @@ struct StateNode {
     bool leaf = false;
     Ref key;          // a leaf's pane key
     bool horizontal = false;
-    Ref sizes;        // a splitter's sizes: a new list of ints
+    Ref sizes;        // a splitter's sizes for setSizes: a new list of ints (shares, or a version 1's pixels)
+    Ref shares;       // its shares, as saveState writes them
     int child[2] = {-1, -1};
     Ref widget;       // a leaf's pane, once resolved
+    bool placeholder = false;  // a leaf that the area shows a placeholder for
+    int source = -1;  // a leaf's node as read, for messages
+    // As read from the state, before it is made a layout.
+    std::vector<int> kids;
+    bool dropped = false;
 };
 
-// Checks the whole state and answers its tree, in depth-first pre-order
-// (node 0 is the root). Every refusal is a ValueError naming the node.
-std::vector<StateNode> validate(PyObject* state);
+// A state checked (strict) or repaired, ready to build: its nodes in
+// depth-first pre-order (node 0 is the root), the keys of the current and the
+// maximised pane (NULL for none), and in repair mode the problems found.
+struct Layout {
+    std::vector<StateNode> nodes;
+    std::vector<StateNode> read;  // as read, for the paths of messages
+    Ref current, maximized;
+    Ref problems;  // a list of {"path", "problem", "action"} dicts; NULL when strict
+    void report(const std::string& path, PyObject* problem, const char* action);
+};
+
+// Checks the whole state and answers its layout. Strict, every problem is a
+// ValueError naming the node; repairing, the problems that can be mended are
+// reported and mended, and only what leaves nothing to restore is refused.
+Layout validate(PyObject* state, bool repair);
+// The shares of sizes (pixels): the one rounding of the format.
+Ref sharesOf(PyObject* pixels);
+// Whether `shares` give `pixels`, within a pixel each.
+bool sharesFit(PyObject* shares, PyObject* pixels);
 std::string decimal(Py_ssize_t v);
 std::string pathOf(const std::vector<StateNode>& nodes, int index);
 const char* typeName(PyObject* o);

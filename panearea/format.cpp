@@ -1,5 +1,18 @@
-// The saved layout: checking a state before anything changes, and the paths
-// that name its nodes in messages. No Qt call is made here.
+// The saved layout: reading a state before anything changes (strict, or
+// repairing what can be repaired, with a report), its versions and the step
+// that migrates each to the next, the one rounding of sizes to shares, and
+// the paths that name its nodes in messages. No Qt call is made here.
+//
+// Version 2, what saveState writes:
+//   {"version": 2, "tree": node, "current": key | None, "maximized": key | None}
+//   a pane      {"pane": key}                       key: a non-empty str, one pane each
+//   a splitter  {"orientation": "horizontal" | "vertical", "sizes": [share, share],
+//                "children": [node, node]}          shares: ints adding up to 10000
+// Version 1: no "current" or "maximized", sizes in pixels (ints from 0 to
+// 16777215). A node is told by its keys ("pane", else a splitter), so that a
+// kind added by a later version joins them with a key of its own. A state of a
+// version before the last is read by that version's rules and then migrated,
+// one step per version, up to the last; a newer version is refused.
 #include "area.hpp"
 
 #include <algorithm>
@@ -37,41 +50,7 @@ std::string pathOf(const std::vector<StateNode>& nodes, int index) {
     return path;
 }
 
-// Raises ValueError "<path>: <detail>".
-[[noreturn]] void invalid(const std::string& path, const char* format, ...) {
-    va_list va;
-    va_start(va, format);
-    Ref detail = Ref::steal(PyUnicode_FromFormatV(format, va));
-    va_end(va);
-    if (detail) PyErr_Format(PyExc_ValueError, "%s: %U", path.c_str(), detail.get());
-    fail();
-}
-
 const char* typeName(PyObject* o) { return Py_TYPE(o)->tp_name; }
-
-// `path` makes the node's path, for a message only.
-template <class Path>
-void refuseOtherKeys(PyObject* dict, std::initializer_list<PyObject*> allowed, const Path& path) {
-    Py_ssize_t pos = 0;
-    PyObject *k, *v;
-    while (PyDict_Next(dict, &pos, &k, &v)) {
-        bool known = false;
-        for (PyObject* a : allowed)
-            known = known || (PyUnicode_Check(k) && PyUnicode_Compare(k, a) == 0);
-        if (PyErr_Occurred()) fail();
-        if (!known) invalid(path(), "unexpected key %R", k);
-    }
-}
-
-template <class Path>
-Ref item(PyObject* dict, PyObject* key, const Path& path) {
-    PyObject* value = PyDict_GetItemWithError(dict, key);  // borrowed
-    if (!value) {
-        if (PyErr_Occurred()) fail();
-        invalid(path(), "missing %R", key);
-    }
-    return Ref::borrow(value);
-}
 
 bool sameText(PyObject* value, PyObject* text) {
     if (!PyUnicode_Check(value)) return false;
@@ -80,59 +59,208 @@ bool sameText(PyObject* value, PyObject* text) {
     return cmp == 0;
 }
 
+int firstLeaf(const std::vector<StateNode>& nodes, int index) {
+    while (!nodes[index].leaf) index = nodes[index].child[0];
+    return index;
+}
+
+void Layout::report(const std::string& path, PyObject* problem, const char* action) {
+    Ref entry = check(PyDict_New());
+    check(PyDict_SetItem(entry, n_path, check(PyUnicode_FromString(path.c_str()))));
+    check(PyDict_SetItem(entry, n_problem, problem));
+    check(PyDict_SetItem(entry, n_action, check(PyUnicode_FromString(action))));
+    check(PyList_Append(problems, entry));
+}
+
+// --- shares -----------------------------------------------------------------------------
+
+namespace {
+
+// A size as Qt can give it: an int from 0 to kMaxSize, whatever a list
+// that other code may have changed holds.
+long long pixelAt(PyObject* pixels, Py_ssize_t i) {
+    int overflow = 0;
+    long long v = PyLong_AsLongLongAndOverflow(PyList_GET_ITEM(pixels, i), &overflow);
+    if (v == -1 && PyErr_Occurred()) fail();
+    return overflow ? (overflow > 0 ? kMaxSize : 0) : std::clamp(v, 0LL, kMaxSize);
+}
+
+}  // namespace
+
+// Each child's share is its running total rounded half up, less the running
+// total before it: the shares add up to kShareTotal exactly, and a size of
+// nothing at all gives even shares.
+Ref sharesOf(PyObject* pixels) {
+    Py_ssize_t n = PyList_GET_SIZE(pixels);
+    long long total = 0;
+    std::vector<long long> sizes(static_cast<size_t>(n), 1);
+    for (Py_ssize_t i = 0; i < n; ++i) total += pixelAt(pixels, i);
+    if (total > 0)
+        for (Py_ssize_t i = 0; i < n; ++i) sizes[i] = pixelAt(pixels, i);
+    else
+        total = n;
+    Ref shares = check(PyList_New(n));
+    long long running = 0, given = 0;
+    for (Py_ssize_t i = 0; i < n; ++i) {
+        running += sizes[i];
+        long long upTo = (2 * running * kShareTotal + total) / (2 * total);
+        PyList_SET_ITEM(shares.get(), i, check(PyLong_FromLongLong(upTo - given)).release());
+        given = upTo;
+    }
+    return shares;
+}
+
+bool sharesFit(PyObject* shares, PyObject* pixels) {
+    Py_ssize_t n = PyList_GET_SIZE(pixels);
+    if (PyList_GET_SIZE(shares) != n) return false;
+    long long total = 0;
+    for (Py_ssize_t i = 0; i < n; ++i) total += pixelAt(pixels, i);
+    if (total == 0) return true;  // not laid out: nothing to tell them apart by
+    for (Py_ssize_t i = 0; i < n; ++i) {
+        PyObject* share = PyList_GET_ITEM(shares, i);
+        int overflow = 0;
+        long long s = PyLong_Check(share) ? PyLong_AsLongLongAndOverflow(share, &overflow) : -1;
+        if (s < 0 || s > kShareTotal || overflow) return false;
+        long long want = s * total, got = pixelAt(pixels, i) * kShareTotal;
+        if (want - got > kShareTotal || got - want > kShareTotal) return false;
+    }
+    return true;
+}
+
+namespace {
+
+Ref evenShares(Py_ssize_t n) {
+    Ref ones = check(PyList_New(n));
+    for (Py_ssize_t i = 0; i < n; ++i) PyList_SET_ITEM(ones.get(), i, newInt(0).release());
+    return sharesOf(ones);
+}
+
+// --- reading -----------------------------------------------------------------------------
+
+// Reads one state: every problem goes through `problem`, which raises
+// ValueError "<path>: <detail>" when strict and reports the problem with
+// what was done about it when repairing; `refuse` raises either way.
+class Reader {
+public:
+    Reader(Layout& layout, bool repair) : layout_(layout), repair(repair) {}
+    Layout& layout_;
+    const bool repair;
+
+    void problem(const std::string& path, const char* action, const char* format, ...) {
+        va_list va;
+        va_start(va, format);
+        Ref detail = Ref::steal(PyUnicode_FromFormatV(format, va));
+        va_end(va);
+        if (!detail) fail();
+        if (!repair) {
+            PyErr_Format(PyExc_ValueError, "%s: %U", path.c_str(), detail.get());
+            fail();
+        }
+        layout_.report(path, detail, action);
+    }
+
+    [[noreturn]] void refuse(const std::string& path, const char* format, ...) {
+        va_list va;
+        va_start(va, format);
+        Ref detail = Ref::steal(PyUnicode_FromFormatV(format, va));
+        va_end(va);
+        if (detail) PyErr_Format(PyExc_ValueError, "%s: %U", path.c_str(), detail.get());
+        fail();
+    }
+
+    // The keys of `dict` other than `allowed`, each a problem; repairing
+    // drops them (the state itself is not changed).
+    template <class Path>
+    void otherKeys(PyObject* dict, std::initializer_list<PyObject*> allowed, const Path& path) {
+        Py_ssize_t pos = 0;
+        PyObject *k, *v;
+        while (PyDict_Next(dict, &pos, &k, &v)) {
+            bool known = false;
+            for (PyObject* a : allowed) known = known || (PyUnicode_Check(k) && PyUnicode_Compare(k, a) == 0);
+            if (PyErr_Occurred()) fail();
+            if (!known) problem(path(), "dropped the key", "unexpected key %R", k);
+        }
+    }
+};
+
+// The value of `key` in `dict` (a new reference), or NULL.
+Ref valueOf(PyObject* dict, PyObject* key) {
+    PyObject* value = PyDict_GetItemWithError(dict, key);  // borrowed
+    if (!value && PyErr_Occurred()) fail();
+    return value ? Ref::borrow(value) : Ref();
+}
+
 // A pane's node: {"pane": key}, its key a non-empty str that no other pane
 // of the state has.
 template <class Path>
-void checkLeaf(PyObject* node, std::vector<StateNode>& nodes, int index, PyObject* keys, const Path& path) {
-    refuseOtherKeys(node, {n_pane}, path);
-    Ref key = item(node, n_pane, path);
-    if (!PyUnicode_Check(key) || PyUnicode_GET_LENGTH(key.get()) == 0)
-        invalid(path() + ".pane", "expected a non-empty str, got %R", key.get());
+void readLeaf(Reader& r, PyObject* node, std::vector<StateNode>& nodes, int index, PyObject* keys, const Path& path) {
+    r.otherKeys(node, {n_pane}, path);
+    Ref key = valueOf(node, n_pane);
+    if (!PyUnicode_Check(key) || PyUnicode_GET_LENGTH(key.get()) == 0) {
+        r.problem(path() + ".pane", "dropped the pane", "expected a non-empty str, got %R", key.get());
+        nodes[index].dropped = true;
+        return;
+    }
     PyObject* other = PyDict_GetItemWithError(keys, key);  // borrowed
-    if (other)
-        invalid(path() + ".pane", "the key %R is also the key of %s.pane", key.get(),
-                pathOf(nodes, static_cast<int>(PyLong_AsLong(other))).c_str());
+    if (other) {
+        r.problem(path() + ".pane", "dropped the pane", "the key %R is also the key of %s.pane", key.get(),
+                  pathOf(nodes, static_cast<int>(PyLong_AsLong(other))).c_str());
+        nodes[index].dropped = true;
+        return;
+    }
     if (PyErr_Occurred()) fail();
     check(PyDict_SetItem(keys, key, newInt(index)));
     nodes[index].leaf = true;
     nodes[index].key = std::move(key);
 }
 
-// A splitter's sizes: one int per child, each a size Qt can give. Answers a
-// new list of its own.
+// A splitter's sizes, one per child: pixels from 0 to kMaxSize (version 1)
+// or shares adding up to kShareTotal. Answers a new list of its own, or NULL
+// when repairing evens them.
 template <class Path>
-Ref checkSizes(PyObject* node, Py_ssize_t count, const Path& path) {
-    Ref sizes = item(node, n_sizesKey, path);
-    if (!PyList_Check(sizes) && !PyTuple_Check(sizes))
-        invalid(path() + ".sizes", "expected a list of two ints, got %s", typeName(sizes));
+Ref readSizes(Reader& r, PyObject* node, Py_ssize_t count, long version, const Path& path) {
+    Ref sizes = valueOf(node, n_sizesKey);
+    if (!sizes) {
+        r.problem(path(), "evened the sizes", "missing %R", n_sizesKey.get());
+        return Ref();
+    }
+    if (!PyList_Check(sizes) && !PyTuple_Check(sizes)) {
+        r.problem(path() + ".sizes", "evened the sizes", "expected a list of two ints, got %s", typeName(sizes));
+        return Ref();
+    }
     Ref given = check(PySequence_List(sizes));
-    if (PyList_GET_SIZE(given.get()) != count)
-        invalid(path() + ".sizes", "expected %zd sizes, one per child, got %zd", count, PyList_GET_SIZE(given.get()));
+    if (PyList_GET_SIZE(given.get()) != count) {
+        r.problem(path() + ".sizes", "evened the sizes", "expected %zd sizes, one per child, got %zd", count,
+                  PyList_GET_SIZE(given.get()));
+        return Ref();
+    }
+    const long long most = version == 1 ? kMaxSize : kShareTotal;
+    long long sum = 0;
     Ref own = check(PyList_New(count));
     for (Py_ssize_t i = 0; i < count; ++i) {
         PyObject* size = PyList_GET_ITEM(given.get(), i);
         int overflow = 0;
         long long v = PyLong_Check(size) && !PyBool_Check(size) ? PyLong_AsLongLongAndOverflow(size, &overflow) : -1;
-        if (v < 0 || v > kMaxSize || overflow)
-            invalid(path() + ".sizes[" + decimal(i) + "]", "expected an int from 0 to %lld, got %R", kMaxSize, size);
+        if (v < 0 || v > most || overflow) {
+            r.problem(path() + ".sizes[" + decimal(i) + "]", "evened the sizes", "expected an int from 0 to %lld, got %R",
+                      most, size);
+            return Ref();
+        }
+        sum += v;
         PyList_SET_ITEM(own.get(), i, check(PyLong_FromLongLong(v)).release());
+    }
+    if (version >= 2 && sum != kShareTotal) {
+        r.problem(path() + ".sizes", "evened the sizes", "expected shares that add up to %lld, got %lld", kShareTotal,
+                  sum);
+        return Ref();
     }
     return own;
 }
 
-// Checks the whole state and answers its tree, in depth-first pre-order
-// (node 0 is the root). Every refusal is a ValueError naming the node.
-std::vector<StateNode> validate(PyObject* state) {
-    auto top = [] { return std::string("state"); };
-    if (!PyDict_Check(state)) invalid(top(), "expected a dict, got %s", typeName(state));
-    refuseOtherKeys(state, {n_version, n_tree}, top);
-    Ref version = item(state, n_version, top);
-    if (!PyLong_CheckExact(version) || PyObject_RichCompareBool(version, layoutVersion.get(), Py_EQ) != 1) {
-        if (PyErr_Occurred()) fail();
-        invalid("version", "expected %R, got %R", layoutVersion.get(), version.get());
-    }
-
-    std::vector<StateNode> nodes;
+// The state's tree as given, in depth-first pre-order. Nothing is dropped
+// when strict: the first problem raises.
+void readTree(Reader& r, PyObject* tree, long version, std::vector<StateNode>& nodes,
+              std::vector<Py_ssize_t>& counts) {
     Ref keys = check(PyDict_New());  // pane key -> index of its node
     // Every node dict met, by identity, with the node it made: a dict met
     // twice would make a state that lists itself grow without end.
@@ -143,52 +271,227 @@ std::vector<StateNode> validate(PyObject* state) {
         int parent;
         Py_ssize_t position;
     };
-    preorder(Pending{item(state, n_tree, top), -1, 0}, [&](Pending& p, std::vector<Pending>& children) {
+    preorder(Pending{Ref::borrow(tree), -1, 0}, [&](Pending& p, std::vector<Pending>& children) {
         int index = static_cast<int>(nodes.size());
         nodes.emplace_back();
+        counts.push_back(0);
         nodes[index].parent = p.parent;
         nodes[index].position = p.position;
         nodes[index].depth = p.parent >= 0 ? nodes[p.parent].depth + 1 : 0;
-        if (p.parent >= 0) nodes[p.parent].child[p.position] = index;
+        if (p.parent >= 0) nodes[p.parent].kids.push_back(index);
         // Made only for a message: a deep tree would pay for every path.
         auto path = [&nodes, index] { return pathOf(nodes, index); };
+        auto drop = [&nodes, index] { nodes[index].dropped = true; };
         PyObject* node = p.value.get();
-        if (!PyDict_Check(node)) invalid(path(), "expected a dict (a pane or a splitter), got %s", typeName(node));
+        if (!PyDict_Check(node)) {
+            r.problem(path(), "dropped it", "expected a dict (a pane or a splitter), got %s", typeName(node));
+            return drop();
+        }
         auto [first, isNew] = met.emplace(node, index);
-        if (!isNew)
-            invalid(path(), "the same dict as %s; a layout is a tree, each node in one place",
-                    pathOf(nodes, first->second).c_str());
+        if (!isNew) {
+            r.problem(path(), "dropped it", "the same dict as %s; a layout is a tree, each node in one place",
+                      pathOf(nodes, first->second).c_str());
+            return drop();
+        }
         metAlive.push_back(Ref::borrow(node));
 
-        if (check(PyDict_Contains(node, n_pane))) {
-            checkLeaf(node, nodes, index, keys, path);
-            return;
+        if (check(PyDict_Contains(node, n_pane))) return readLeaf(r, node, nodes, index, keys, path);
+        if (r.repair && !check(PyDict_Contains(node, n_children))) {
+            r.problem(path(), "dropped it", "neither a pane nor a splitter (no 'pane', no 'children')");
+            return drop();
         }
-        refuseOtherKeys(node, {n_orientation, n_sizesKey, n_children}, path);
-        if (nodes[index].depth >= kMaxDepth)
-            invalid(path(), "splitters nested more than %d deep; a layout may nest at most %d", kMaxDepth, kMaxDepth);
-        Ref orientation = item(node, n_orientation, path);
-        bool horizontal = sameText(orientation, n_horizontal);
-        if (!horizontal && !sameText(orientation, n_vertical))
-            invalid(path() + ".orientation", "expected 'horizontal' or 'vertical', got %R", orientation.get());
-        Ref given = item(node, n_children, path);
-        if (!PyList_Check(given) && !PyTuple_Check(given))
-            invalid(path() + ".children", "expected a list of two nodes, got %s", typeName(given));
+        r.otherKeys(node, {n_orientation, n_sizesKey, n_children}, path);
+        if (nodes[index].depth >= kMaxDepth) {
+            r.problem(path(), "dropped it with all it holds",
+                      "splitters nested more than %d deep; a layout may nest at most %d", kMaxDepth, kMaxDepth);
+            return drop();
+        }
+        Ref orientation = valueOf(node, n_orientation);
+        Ref given = valueOf(node, n_children);
+        if (!orientation)
+            r.problem(path(), "made it horizontal", "missing %R", n_orientation.get());
+        else if (!sameText(orientation, n_horizontal) && !sameText(orientation, n_vertical))
+            r.problem(path() + ".orientation", "made it horizontal", "expected 'horizontal' or 'vertical', got %R",
+                      orientation.get());
+        nodes[index].horizontal = !orientation || !sameText(orientation, n_vertical);
+        if (!given) r.refuse(path(), "missing %R", n_children.get());  // strict only: see above
+        if (!PyList_Check(given) && !PyTuple_Check(given)) {
+            r.problem(path() + ".children", "dropped the splitter", "expected a list of two nodes, got %s",
+                      typeName(given));
+            return drop();
+        }
         // Copies, counted as copied: a list subclass may iterate as it likes.
         Ref ownChildren = check(PySequence_List(given));
         Py_ssize_t count = PyList_GET_SIZE(ownChildren.get());
-        if (count != 2) invalid(path() + ".children", "expected two nodes, got %zd", count);
-        nodes[index].horizontal = horizontal;
-        nodes[index].sizes = checkSizes(node, count, path);
+        counts[index] = count;
+        // Repairing, a splitter of another count is made one of two later,
+        // when it is known which of its nodes are left.
+        if (count != 2 && !r.repair) r.refuse(path() + ".children", "expected two nodes, got %zd", count);
+        if (count == 2) nodes[index].sizes = readSizes(r, node, count, version, path);
         for (Py_ssize_t i = 0; i < count; ++i)
             children.push_back({Ref::borrow(PyList_GET_ITEM(ownChildren.get(), i)), index, i});
     });
-    return nodes;
 }
 
-int firstLeaf(const std::vector<StateNode>& nodes, int index) {
-    while (!nodes[index].leaf) index = nodes[index].child[0];
-    return index;
+// Repairing: drops every splitter left without a pane, and reports each
+// splitter that does not hold two nodes and what is done about it. Children
+// come after their parent in pre-order, so a walk from the end sees every
+// splitter's nodes first.
+void settleCounts(Reader& r, std::vector<StateNode>& nodes, const std::vector<Py_ssize_t>& counts) {
+    for (size_t i = nodes.size(); i-- > 0;) {
+        StateNode& n = nodes[i];
+        if (n.dropped || n.leaf) continue;
+        std::vector<int> left;
+        for (int k : n.kids)
+            if (!nodes[k].dropped) left.push_back(k);
+        n.kids = std::move(left);
+        Py_ssize_t had = counts[i], has = static_cast<Py_ssize_t>(n.kids.size());
+        if (had == 2 && has == 2) continue;
+        std::string path = pathOf(nodes, static_cast<int>(i)) + ".children";
+        const char* action = has == 0 ? "dropped the splitter"
+                             : has == 1 ? "put its one node in its place"
+                             : has == 2 ? "kept the two left, sizes evened"
+                                        : "made splitters of two of them, sizes evened";
+        if (had != 2)
+            r.problem(path, action, "expected two nodes, got %zd", had);
+        else
+            r.problem(path, action, "%zd of its two nodes left", has);
+        if (has == 0) n.dropped = true;
+        n.sizes = Ref();
+    }
+}
+
+// The layout of two children a splitter: from the nodes as read, a splitter
+// of one node left gives way to it, and one of more than two becomes
+// splitters of two of its orientation, evenly.
+std::vector<StateNode> makeLayout(Reader& r, std::vector<StateNode>& read) {
+    std::vector<StateNode> out;
+    struct Item {
+        std::vector<int> group;  // nodes as read: one, or the nodes of one splitter to split evenly
+        bool horizontal;
+        int parent;
+        Py_ssize_t position;
+    };
+    preorder(Item{{0}, true, -1, 0}, [&](Item& item, std::vector<Item>& children) {
+        int index = static_cast<int>(out.size());
+        out.emplace_back();
+        StateNode& n = out[index];
+        n.parent = item.parent;
+        n.position = item.position;
+        n.depth = item.parent >= 0 ? out[item.parent].depth + 1 : 0;
+        if (item.parent >= 0) out[item.parent].child[item.position] = index;
+        std::vector<int> group = std::move(item.group);
+        if (group.size() == 1) {
+            int from = group[0];
+            while (!read[from].leaf && read[from].kids.size() == 1) from = read[from].kids[0];
+            StateNode& node = read[from];
+            if (node.leaf) {
+                n.leaf = true;
+                n.key = Ref::borrow(node.key.get());
+                n.source = from;
+                return;
+            }
+            n.horizontal = node.horizontal;
+            if (node.kids.size() == 2 && node.sizes) n.sizes = Ref::borrow(node.sizes.get());
+            group = node.kids;
+        } else {
+            n.horizontal = item.horizontal;
+        }
+        if (n.depth >= kMaxDepth) {
+            // Only a splitter of many nodes, split in two, can nest this deep.
+            r.problem(pathOf(out, index), "kept its first pane", "splitters nested more than %d deep", kMaxDepth);
+            while (!read[group[0]].leaf) group.resize(1), group[0] = read[group[0]].kids[0];
+            n.leaf = true;
+            n.key = Ref::borrow(read[group[0]].key.get());
+            n.source = group[0];
+            return;
+        }
+        size_t half = group.size() / 2;
+        children.push_back({std::vector<int>(group.begin(), group.begin() + static_cast<std::ptrdiff_t>(half)),
+                            n.horizontal, index, 0});
+        children.push_back({std::vector<int>(group.begin() + static_cast<std::ptrdiff_t>(half), group.end()),
+                            n.horizontal, index, 1});
+    });
+    return out;
+}
+
+// Version 1 to 2: pixel sizes become shares (the pixels are still what the
+// splitters get, which keeps a version 1 state's restore as it was), and
+// there is no current or maximised pane.
+void migrate1to2(Layout& layout) {
+    for (StateNode& n : layout.nodes) {
+        if (n.leaf) continue;
+        if (!n.sizes) n.sizes = evenShares(2);
+        n.shares = sharesOf(n.sizes);
+    }
+}
+
+// A key that the state gives for the current or the maximised pane: None,
+// or the key of a pane of the layout.
+Ref readPaneKey(Reader& r, PyObject* state, PyObject* name, PyObject* keys) {
+    Ref value = valueOf(state, name);
+    if (!value) {
+        r.problem("state", "took None", "missing %R", name);
+        return Ref();
+    }
+    if (value.get() == Py_None) return Ref();
+    if (!PyUnicode_Check(value)) {
+        r.problem(PyUnicode_AsUTF8(name), "took None", "expected a pane's key or None, got %R", value.get());
+        return Ref();
+    }
+    if (!check(PySet_Contains(keys, value))) {
+        r.problem(PyUnicode_AsUTF8(name), "took None", "no pane of the layout has the key %R", value.get());
+        return Ref();
+    }
+    return value;
+}
+
+}  // namespace
+
+Layout validate(PyObject* state, bool repair) {
+    Layout layout;
+    if (repair) layout.problems = check(PyList_New(0));
+    Reader r(layout, repair);
+    if (!PyDict_Check(state)) r.refuse("state", "expected a dict, got %s", typeName(state));
+    Ref version = valueOf(state, n_version);
+    if (!version) r.refuse("state", "missing %R", n_version.get());
+    int overflow = 0;
+    long v = PyLong_CheckExact(version) ? PyLong_AsLongAndOverflow(version, &overflow) : 0;
+    if (v > kSavedVersion || overflow > 0)
+        r.refuse("version", "the state is of version %R, newer than this module reads (1 to %d)", version.get(),
+                 kSavedVersion);
+    if (v < 1) r.refuse("version", "expected an int from 1 to %d, got %R", kSavedVersion, version.get());
+    if (v == 1)
+        r.otherKeys(state, {n_version, n_tree}, [] { return std::string("state"); });
+    else
+        r.otherKeys(state, {n_version, n_tree, n_currentKey, n_maximizedKey}, [] { return std::string("state"); });
+    Ref tree = valueOf(state, n_tree);
+    if (!tree) r.refuse("state", "missing %R", n_tree.get());
+
+    std::vector<StateNode> read;
+    std::vector<Py_ssize_t> counts;
+    readTree(r, tree, v, read, counts);
+    if (repair) settleCounts(r, read, counts);
+    if (read[0].dropped) r.refuse("tree", "nothing of the layout is left to restore");
+    layout.nodes = makeLayout(r, read);
+    layout.read = std::move(read);
+
+    // The migrations, one step per version, up to the last.
+    if (v == 1) migrate1to2(layout);
+    else
+        for (StateNode& n : layout.nodes) {
+            if (n.leaf) continue;
+            if (!n.sizes) n.sizes = evenShares(2);
+            n.shares = Ref::borrow(n.sizes.get());
+        }
+    if (v >= 2) {
+        Ref keys = check(PySet_New(nullptr));
+        for (const StateNode& n : layout.nodes)
+            if (n.leaf) check(PySet_Add(keys, n.key));
+        layout.current = readPaneKey(r, state, n_currentKey, keys);
+        layout.maximized = readPaneKey(r, state, n_maximizedKey, keys);
+    }
+    return layout;
 }
 
 }  // namespace area

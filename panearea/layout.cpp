@@ -1,5 +1,13 @@
-// PaneArea's saved layout through Qt: saveState, and restoreState in its
-// phases (the check of the state itself is format.cpp's).
+// PaneArea's saved layout through Qt: saveState, restoreState in its phases
+// (the check of the state itself is format.cpp's), and the placeholders that
+// a restore leaves for panes the application cannot make yet.
+//
+// A restore builds the new tree top-down in a hidden splitter of the area's
+// own: each splitter gets its two children while it is still empty and its
+// sizes right then, and the tree is swapped in and shown once. The panes it
+// re-uses move within the area's window, which costs Qt no walk of the
+// window's focus chain. Of PaneTree's methods it calls only _refresh (and
+// setMaximized, for a state with a maximised pane).
 #include "methods.hpp"
 
 namespace area {
@@ -16,6 +24,47 @@ Ref keyOf(PyObject* key, PyObject* pane) {
     return k;
 }
 
+// A dict attribute of the area, made empty when it is not set yet.
+Ref dictAttr(PyObject* self, PyObject* name) {
+    Ref value;
+    if (check(cpython::lookupAttr(self, name, value.out())) && PyDict_Check(value)) return value;
+    value = check(PyDict_New());
+    setAttr(self, name, value);
+    return value;
+}
+
+// The shares that the last restore gave each of its splitters, by splitter.
+// The area holds its splitters by weak references: one that a take lets go
+// of is not kept alive by it.
+std::unordered_map<PyObject*, PyObject*> storedShares(PyObject* self, Ref& keep) {
+    keep = dictAttr(self, n_sharesAttr);
+    std::unordered_map<PyObject*, PyObject*> out;
+    Py_ssize_t pos = 0;
+    PyObject *k, *v;
+    while (PyDict_Next(keep.get(), &pos, &k, &v)) {
+        if (!PyTuple_Check(v) || PyTuple_GET_SIZE(v) != 2 || !PyWeakref_Check(PyTuple_GET_ITEM(v, 0))) continue;
+        PyObject* splitter = PyWeakref_GetObject(PyTuple_GET_ITEM(v, 0));  // borrowed
+        if (splitter != Py_None) out[splitter] = PyTuple_GET_ITEM(v, 1);
+    }
+    return out;
+}
+
+// The open placeholders, by widget: the key each stands for.
+std::unordered_map<PyObject*, PyObject*> placeholderKeys(PyObject* self, Ref& keep) {
+    keep = dictAttr(self, n_placeholdersAttr);
+    std::unordered_map<PyObject*, PyObject*> out;
+    Py_ssize_t pos = 0;
+    PyObject *k, *v;
+    while (PyDict_Next(keep.get(), &pos, &k, &v))
+        if (PyUnicode_Check(k) && PyUnicode_GET_LENGTH(k) > 0) out[v] = k;
+    return out;
+}
+
+Ref keyOrNone(const std::unordered_map<PyObject*, Ref>& keys, PyObject* pane) {
+    auto it = keys.find(pane);
+    return it == keys.end() ? none() : Ref::borrow(it->second.get());
+}
+
 }  // namespace
 
 Ref saveState(Call& c, PyObject* const* a) {
@@ -23,8 +72,12 @@ Ref saveState(Call& c, PyObject* const* a) {
     c.at(SaveState::walk);
     settle(self);
     refuseEmpty(self);
+    Ref sharesKeep, placeholdersKeep;
+    auto stored = storedShares(self, sharesKeep);
+    auto placeholders = placeholderKeys(self, placeholdersKeep);
     Ref tree;  // the root node, once made
     std::vector<StateNode> nodes;  // only parent and position, for messages
+    std::unordered_map<PyObject*, Ref> keyOfPane;
     Ref keys = check(PyDict_New());
     struct Pending {
         Ref widget;
@@ -54,15 +107,20 @@ Ref saveState(Call& c, PyObject* const* a) {
             check(PyDict_SetItem(node, n_orientation, isHorizontal ? n_horizontal : n_vertical));
             c.at(SaveState::sizes);
             // While a pane is maximised, the sizes it keeps are the layout's.
-            Ref sizes = keptSizes(self, p.widget);
-            check(PyDict_SetItem(node, n_sizesKey, sizes ? check(PySequence_List(sizes)) : sizesOf(p.widget)));
+            // The shares a restore gave stay while the pixels are theirs.
+            Ref kept = keptSizes(self, p.widget);
+            Ref pixels = kept ? check(PySequence_List(kept)) : sizesOf(p.widget);
+            auto given = stored.find(p.widget.get());
+            bool fits = given != stored.end() && PyList_Check(given->second) && sharesFit(given->second, pixels);
+            check(PyDict_SetItem(node, n_sizesKey, fits ? check(PySequence_List(given->second)) : sharesOf(pixels)));
             Ref list = check(PyList_New(0));
             check(PyDict_SetItem(node, n_children, list));
             for (Py_ssize_t i = 0; i < count; ++i) children.push_back({childAt(p.widget, i), list.get(), index, i});
             made.push_back(std::move(list));
         } else {
             c.at(SaveState::key);
-            Ref k = keyOf(key, p.widget);
+            auto placeholder = placeholders.find(p.widget.get());
+            Ref k = placeholder != placeholders.end() ? Ref::borrow(placeholder->second) : keyOf(key, p.widget);
             c.at(SaveState::uniqueKey);
             if (PyUnicode_GET_LENGTH(k.get()) == 0) {
                 PyErr_Format(PyExc_ValueError, "%s: the pane's key is empty (give it an objectName, or pass key=)",
@@ -78,6 +136,7 @@ Ref saveState(Call& c, PyObject* const* a) {
             if (PyErr_Occurred()) fail();
             check(PyDict_SetItem(keys, k, newInt(index)));
             check(PyDict_SetItem(node, n_pane, k));
+            keyOfPane[p.widget.get()] = std::move(k);
         }
         if (p.siblings)
             check(PyList_Append(p.siblings, node));
@@ -86,21 +145,83 @@ Ref saveState(Call& c, PyObject* const* a) {
     });
     c.at(SaveState::state);
     Ref state = check(PyDict_New());
-    check(PyDict_SetItem(state, n_version, layoutVersion.get()));
+    check(PyDict_SetItem(state, n_version, savedVersion.get()));
     check(PyDict_SetItem(state, n_tree, tree));
+    check(PyDict_SetItem(state, n_currentKey, keyOrNone(keyOfPane, getAttr(self, n_current))));
+    check(PyDict_SetItem(state, n_maximizedKey, keyOrNone(keyOfPane, getAttr(self, n_maximized))));
     return state;
 }
 
+namespace {
+
+// A placeholder for the pane of `key`: a label that shows the key.
+Ref makePlaceholder(PyObject* key) {
+    Ref label = call(QLabel.get());
+    callMethod(label, n_setText, key);
+    callMethod(label, n_setObjectName, key);
+    return label;
+}
+
+// The problem of the pane of node `n` (repairing), reported by the path of
+// the node in the state.
+void reportPane(Layout& layout, const StateNode& n, PyObject* problem, const char* action) {
+    layout.report(pathOf(layout.read, n.source) + ".pane", problem, action);
+}
+
+// Repairing, an exception of the factory is reported, not raised: answers
+// its text, or NULL for one that must go on (not an Exception).
+Ref caught() {
+    if (!PyErr_ExceptionMatches(PyExc_Exception)) return Ref();
+    PyObject *type, *value, *traceback;
+    PyErr_Fetch(&type, &value, &traceback);
+    PyErr_NormalizeException(&type, &value, &traceback);
+    Ref t = Ref::steal(type), v = Ref::steal(value), tb = Ref::steal(traceback);
+    return check(PyUnicode_FromFormat("factory(...) raised %s: %S", typeName(v ? v.get() : t.get()), v ? v.get() : Py_None));
+}
+
+// Why `made` cannot be a new pane of the area ("str, not a QWidget", "the
+// PaneArea or a widget that contains it"...), or "" when it can; `type` the
+// exception that says so.
+std::string refusal(PyObject* self, PyObject* made, const std::unordered_set<PyObject*>& placed, PyObject*& type) {
+    type = PyExc_ValueError;
+    if (!isInstance(made, QWidget.get())) {
+        type = PyExc_TypeError;
+        return std::string(typeName(made)) + ", not a QWidget";
+    }
+    if (made == self || truth(callMethod(made, n_isAncestorOf, self))) return "the PaneArea or a widget that contains it";
+    if (placed.count(made)) return "a pane that the state already places";
+    if (truth(callMethod(self, n_isAncestorOf, made))) return "a widget that is already in the PaneArea";
+    // A splitter would be taken for a part of the tree, not for a pane.
+    if (isSplitter(made)) {
+        type = PyExc_TypeError;
+        return "a QSplitter; a pane must not be a splitter";
+    }
+    return "";
+}
+
+}  // namespace
+
 // The panes of the state, before the tree is touched: the area's own by
-// key, the others from the factory. Answers the area's tree as it was and
-// fills in each leaf's widget; `placed` gets every pane the state places.
-Tree resolvePanes(Call& c, PyObject* self, std::vector<StateNode>& nodes, PyObject* factory, PyObject* key,
+// key, the others from the factory, and placeholders for those it does not
+// make (None). Answers the area's tree as it was and fills in each leaf's
+// widget; `placed` gets every pane the state places.
+Tree resolvePanes(Call& c, PyObject* self, Layout& layout, PyObject* factory, PyObject* key,
                   std::unordered_set<PyObject*>& placed) {
+    std::vector<StateNode>& nodes = layout.nodes;
+    const bool repair = layout.problems;
     c.at(RestoreState::areaKeys);
     Tree before = walkArea(self);
+    Ref placeholdersKeep;
+    auto placeholders = placeholderKeys(self, placeholdersKeep);
     Ref byKey = check(PyDict_New());      // key -> pane of the area
+    Ref waiting = check(PyDict_New());    // key -> placeholder of the area
     Ref ambiguous = check(PySet_New(nullptr));
     for (const Ref& pane : before.panes) {
+        auto placeholder = placeholders.find(pane.get());
+        if (placeholder != placeholders.end()) {
+            check(PyDict_SetItem(waiting, placeholder->second, pane));
+            continue;
+        }
         Ref k = keyOf(key, pane);
         if (check(PyDict_Contains(byKey, k)))
             check(PySet_Add(ambiguous, k));
@@ -113,8 +234,12 @@ Tree resolvePanes(Call& c, PyObject* self, std::vector<StateNode>& nodes, PyObje
         StateNode& n = nodes[i];
         if (!n.leaf) continue;
         if (check(PySet_Contains(ambiguous, n.key))) {
-            PyErr_Format(PyExc_ValueError, "Two panes of the area have the key %R", n.key.get());
-            fail();
+            Ref problem = check(PyUnicode_FromFormat("two panes of the area have the key %R", n.key.get()));
+            if (!repair) {
+                PyErr_Format(PyExc_ValueError, "Two panes of the area have the key %R", n.key.get());
+                fail();
+            }
+            reportPane(layout, n, problem, "took the first of them");
         }
         PyObject* found = PyDict_GetItemWithError(byKey, n.key);  // borrowed
         if (found)
@@ -126,48 +251,65 @@ Tree resolvePanes(Call& c, PyObject* self, std::vector<StateNode>& nodes, PyObje
     }
     c.at(RestoreState::noFactory);
     if (!missing.empty() && factory == Py_None) {
-        Ref names = check(PyList_New(0));
-        for (int i : missing) check(PyList_Append(names, check(PyObject_Repr(nodes[i].key))));
-        Ref joined = check(PyUnicode_Join(check(PyUnicode_FromString(", ")), names));
-        PyErr_Format(PyExc_ValueError, "No pane of the area has the key%s %U, and no factory was given",
-                     missing.size() == 1 ? "" : "s", joined.get());
-        fail();
+        std::vector<int> unplaced;
+        for (int i : missing)
+            if (!check(PyDict_Contains(waiting, nodes[i].key))) unplaced.push_back(i);
+        if (!unplaced.empty() && !repair) {
+            Ref names = check(PyList_New(0));
+            for (int i : unplaced) check(PyList_Append(names, check(PyObject_Repr(nodes[i].key))));
+            Ref joined = check(PyUnicode_Join(check(PyUnicode_FromString(", ")), names));
+            PyErr_Format(PyExc_ValueError, "No pane of the area has the key%s %U, and no factory was given",
+                         unplaced.size() == 1 ? "" : "s", joined.get());
+            fail();
+        }
+        for (int i : unplaced)
+            reportPane(layout, nodes[i], check(PyUnicode_FromString("no pane of the area has the key, and no factory was given")),
+                       "left a placeholder");
     }
     c.at(RestoreState::factory);
     for (const StateNode& n : nodes)
         if (n.widget) placed.insert(n.widget.get());
     for (int i : missing) {
         StateNode& n = nodes[i];
-        Ref made = call(factory, n.key);
+        Ref made;
+        if (factory != Py_None) {
+            try {
+                made = call(factory, n.key);
+            } catch (const PyFailure&) {
+                Ref problem = repair ? caught() : Ref();
+                if (!problem) throw;
+                reportPane(layout, n, problem, "left a placeholder");
+            }
+        }
         c.at(RestoreState::factoryAnswer);
-        if (!isInstance(made, QWidget.get())) {
-            PyErr_Format(PyExc_TypeError, "factory(%R) answered %s, not a QWidget", n.key.get(), typeName(made));
-            fail();
+        if (made && made.get() != Py_None) {
+            PyObject* type;
+            std::string why = refusal(self, made, placed, type);
+            if (!why.empty()) {
+                if (!repair) {
+                    PyErr_Format(type, "factory(%R) answered %s", n.key.get(), why.c_str());
+                    fail();
+                }
+                reportPane(layout, n,
+                           check(PyUnicode_FromFormat("factory(%R) answered %s", n.key.get(), why.c_str())),
+                           "left a placeholder");
+                made = Ref();
+            }
         }
-        if (made.get() == self || truth(callMethod(made, n_isAncestorOf, self))) {
-            PyErr_Format(PyExc_ValueError, "factory(%R) answered the PaneArea or a widget that contains it",
-                         n.key.get());
-            fail();
+        if (made && made.get() != Py_None) {
+            placed.insert(made.get());
+            n.widget = std::move(made);
+            continue;
         }
-        if (placed.count(made.get())) {
-            PyErr_Format(PyExc_ValueError, "factory(%R) answered a pane that the state already places", n.key.get());
-            fail();
-        }
-        if (truth(callMethod(self, n_isAncestorOf, made))) {
-            PyErr_Format(PyExc_ValueError, "factory(%R) answered a widget that is already in the PaneArea",
-                         n.key.get());
-            fail();
-        }
-        // A splitter would be taken for a part of the tree, not for a pane.
-        if (isSplitter(made)) {
-            PyErr_Format(PyExc_TypeError, "factory(%R) answered a QSplitter; a pane must not be a splitter",
-                         n.key.get());
-            fail();
-        }
-        placed.insert(made.get());
-        n.widget = std::move(made);
+        // None: the application cannot make the pane yet. The placeholder
+        // that stands for the key already is kept.
+        c.at(RestoreState::placeholder);
+        PyObject* waitingOne = PyDict_GetItemWithError(waiting, n.key);  // borrowed
+        if (!waitingOne && PyErr_Occurred()) fail();
+        n.widget = waitingOne ? Ref::borrow(waitingOne) : makePlaceholder(n.key);
+        n.placeholder = true;
+        placed.insert(n.widget.get());
     }
-
     return before;
 }
 
@@ -187,77 +329,32 @@ Tree treeNow(Call& c, PyObject* self, const std::vector<StateNode>& nodes, const
     return current;
 }
 
-// The state's first pane stays, and everything else leaves: each take
-// removes one sibling of the path from it to the root, with all that is
-// under the sibling, until it is the root alone. Answers what it took, which
-// the caller keeps until the panes inside have left it: a splitter let go
-// of would be destroyed with them.
-std::vector<Ref> reduceToFirst(Call& c, PyObject* self, PyObject* first, const Tree& current) {
-    std::vector<Ref> taken;
-    for (size_t guard = current.panes.size() + current.splitters.size() + 2;; --guard) {
-        c.at(RestoreState::reduce);
-        Ref root = getAttr(self, paneTree::root);
-        if (root.get() == first) break;
-        auto [parent, index] = unpackPair(callMethod(self, paneTree::findParentSplitter, root, first));
-        if (parent.get() == Py_None || guard == 0)
-            raise(PyExc_RuntimeError, "restoreState: the tree does not reduce to its first pane");
-        c.at(RestoreState::takeSibling);
-        Ref other = childAt(parent, asSize(index) == 0 ? 1 : 0);
-        if (other.get() == Py_None) raise(PyExc_RuntimeError, "restoreState: a splitter of the tree holds one widget");
-        callMethod(self, paneTree::take, other);
-        taken.push_back(std::move(other));
-    }
-    return taken;
-}
-
-// The panes still inside what was taken leave it first: a split searches
-// the whole tree for a sibling that sits in a splitter.
-void freePanes(Call& c, const std::vector<StateNode>& nodes, PyObject* first) {
-    c.at(RestoreState::freePanes);
-    for (const StateNode& n : nodes) {
-        if (!n.leaf || n.widget.get() == first) continue;
-        Ref parent = callMethod(n.widget, n_parent);
-        if (parent.get() != Py_None && isSplitter(parent)) callMethod(n.widget, n_setParent, Py_None);
-    }
-}
-
-// Each splitter of the state splits its first pane with the first pane of
-// its second child; the two children then grow in place. The second child
-// grows first: while it does, the first is still a single pane, which the
-// lookup from the root passes at once.
-void splitAsSaved(Call& c, PyObject* self, const std::vector<StateNode>& nodes) {
-    std::vector<int> stack{0};
-    while (!stack.empty()) {
-        const StateNode& n = nodes[stack.back()];
-        stack.pop_back();
+// The new tree, top-down, in a hidden splitter of the area's: every splitter
+// gets its two children while it is still empty, then its sizes. Answers the
+// new root; `made[i]` is the splitter of node i.
+Ref build(Call& c, PyObject* self, const std::vector<StateNode>& nodes, std::vector<Ref>& made) {
+    made.clear();
+    made.resize(nodes.size());
+    if (nodes[0].leaf) return Ref::borrow(nodes[0].widget.get());
+    Ref orientations = getAttr(Qt.get(), n_Orientation);
+    Ref horizontal = getAttr(orientations, n_Horizontal), vertical = getAttr(orientations, n_Vertical);
+    auto splitter = [&](const StateNode& n) { return call(QSplitter.get(), n.horizontal ? horizontal : vertical); };
+    c.at(RestoreState::build);
+    made[0] = splitter(nodes[0]);
+    callMethod(made[0], n_setParent, self);
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        const StateNode& n = nodes[i];
         if (n.leaf) continue;
-        c.at(RestoreState::split);
-        PyObject* target = nodes[firstLeaf(nodes, n.child[0])].widget.get();
-        PyObject* sibling = nodes[firstLeaf(nodes, n.child[1])].widget.get();
-        callMethod(self, n.horizontal ? paneTree::splitRight : paneTree::splitDown, target, sibling);
-        stack.push_back(n.child[0]);
-        stack.push_back(n.child[1]);
+        c.at(RestoreState::build);
+        for (int k : n.child) {
+            const StateNode& child = nodes[k];
+            if (!child.leaf) made[k] = splitter(child);
+            callMethod(made[i], n_addWidget, child.leaf ? child.widget.get() : made[k].get());
+        }
+        c.at(RestoreState::sizes);
+        callMethod(made[i], n_setSizes, n.sizes);
     }
-}
-
-// The sizes, from the root down, on the tree as built.
-void sizeAsSaved(Call& c, PyObject* self, const std::vector<StateNode>& nodes) {
-    c.at(RestoreState::sizes);
-    preorder(std::pair<int, Ref>(0, getAttr(self, paneTree::root)),
-             [&nodes](std::pair<int, Ref>& item, std::vector<std::pair<int, Ref>>& children) {
-                 const StateNode& n = nodes[item.first];
-                 PyObject* widget = item.second.get();
-                 if (n.leaf) {
-                     if (widget != n.widget.get())
-                         raise(PyExc_RuntimeError, "restoreState: the rebuilt tree differs from the state");
-                     return;
-                 }
-                 if (!isSplitter(widget) || childCount(widget) != 2)
-                     raise(PyExc_RuntimeError, "restoreState: the rebuilt tree differs from the state");
-                 callMethod(widget, n_setSizes, n.sizes);
-                 children.emplace_back(n.child[0], childAt(widget, 0));
-                 children.emplace_back(n.child[1], childAt(widget, 1));
-             });
+    return Ref::borrow(made[0].get());
 }
 
 // The panes that the state does not place leave whatever was taken with
@@ -273,45 +370,181 @@ std::vector<Ref> leaveOut(Call& c, const Tree& current, const std::unordered_set
     return tookOut;
 }
 
+namespace {
+
+// The keys of the open placeholders, in the order of the tree.
+Ref openPlaceholders(PyObject* self, const std::vector<Ref>& panes) {
+    Ref keep;
+    auto placeholders = placeholderKeys(self, keep);
+    Ref keys = check(PyList_New(0));
+    for (const Ref& pane : panes) {
+        auto it = placeholders.find(pane.get());
+        if (it != placeholders.end()) check(PyList_Append(keys, it->second));
+    }
+    return keys;
+}
+
+bool focusIn(PyObject* self) {
+    Ref w = callMethod(self, n_focusWidget);
+    return w.get() != Py_None && truth(callMethod(w, n_hasFocus));
+}
+
+}  // namespace
+
 Ref restoreState(Call& c, PyObject* const* a) {
     PyObject *self = a[0], *state = a[1], *factory = a[2], *key = a[3];
+    const bool repair = truth(a[4]);
 
     // 1. The whole state, and every pane it names, before anything changes.
     c.at(RestoreState::validate);
-    std::vector<StateNode> nodes = validate(state);
+    Layout layout = validate(state, repair);
+    std::vector<StateNode>& nodes = layout.nodes;
     settle(self);
     std::unordered_set<PyObject*> placed;
-    Tree before = resolvePanes(c, self, nodes, factory, key, placed);
+    Tree before = resolvePanes(c, self, layout, factory, key, placed);
     Tree current = treeNow(c, self, nodes, before);
+    Ref placeholdersBefore = openPlaceholders(self, current.panes);
 
-    // 2. The rebuild, with the area's own split and take methods; it
-    //    announces nothing until it is done.
+    // 2. The new tree, built aside and swapped in; it announces nothing
+    //    until it is done.
     std::vector<Ref> tookOut;
     Step step(self);
+    const bool hadFocus = focusIn(self);
     KeepFocus focus(self);
     {
         Quiet quiet(self);
         c.at(RestoreState::unmaximize);
         unmaximize(self);
-        c.at(RestoreState::firstPane);
-        PyObject* first = nodes[firstLeaf(nodes, 0)].widget.get();
-        if (isEmpty(self)) {
-            setAttr(self, paneTree::root, first);
-            callMethod(self, paneTree::refresh);
-        } else if (!contains(current.panes, first)) {
-            callMethod(self, paneTree::splitRight, getAttr(self, paneTree::root), first);
-        }
-        std::vector<Ref> taken = reduceToFirst(c, self, first, current);
-        freePanes(c, nodes, first);
-        splitAsSaved(c, self, nodes);
-        sizeAsSaved(c, self, nodes);
+        std::vector<Ref> made;
+        Ref oldRoot = getAttr(self, paneTree::root);
+        Ref newRoot = build(c, self, nodes, made);
         tookOut = leaveOut(c, current, placed);
+        c.at(RestoreState::swap);
+        setAttr(self, paneTree::root, newRoot);
+        callMethod(self, paneTree::refresh);
+        // What is left of the old tree holds no pane any more.
+        if (oldRoot.get() != Py_None && oldRoot.get() != newRoot.get() && isSplitter(oldRoot))
+            callMethod(oldRoot, n_setParent, Py_None);
+
+        Ref shares = check(PyDict_New()), placeholders = check(PyDict_New());
+        for (size_t i = 0; i < nodes.size(); ++i) {
+            if (made[i])
+                check(PyDict_SetItem(shares, check(PyLong_FromVoidPtr(made[i].get())),
+                                     check(PyTuple_Pack(2, check(PyWeakref_NewRef(made[i], nullptr)).get(),
+                                                        nodes[i].shares.get()))));
+            if (nodes[i].placeholder) check(PyDict_SetItem(placeholders, nodes[i].key, nodes[i].widget));
+        }
+        setAttr(self, n_sharesAttr, shares);
+        setAttr(self, n_placeholdersAttr, placeholders);
+
+        // The maximised pane keeps the sizes of the state, not those of a
+        // tree not laid out yet.
+        c.at(RestoreState::maximize);
+        if (layout.maximized) {
+            for (const StateNode& n : nodes)
+                if (n.leaf && check(PyObject_RichCompareBool(n.key, layout.maximized, Py_EQ)))
+                    callMethod(self, n_setMaximized, n.widget);
+            Ref kept = check(PySequence_List(getAttr(self, n_maximizeSizes)));
+            for (Py_ssize_t i = 0; i < PyList_GET_SIZE(kept.get()); ++i) {
+                PyObject* pair = PyList_GET_ITEM(kept.get(), i);
+                if (!PyTuple_Check(pair) || PyTuple_GET_SIZE(pair) != 2) continue;
+                PyObject* s = PyTuple_GET_ITEM(pair, 0);
+                for (size_t j = 0; j < nodes.size(); ++j)
+                    if (made[j].get() == s) {
+                        check(PyList_SetItem(kept, i, check(PyTuple_Pack(2, s, nodes[j].sizes.get())).release()));
+                        break;
+                    }
+            }
+            setAttr(self, n_maximizeSizes, kept);
+        }
+    }
+    // 3. The current pane, then the announcements, once the layout stands.
+    c.at(RestoreState::current);
+    Ref currentPane;
+    if (layout.current)
+        for (const StateNode& n : nodes)
+            if (n.leaf && check(PyObject_RichCompareBool(n.key, layout.current, Py_EQ))) currentPane = Ref::borrow(n.widget.get());
+    if (!currentPane) {
+        focus.restore();
+    } else if (hadFocus) {
+        makeCurrent(self, currentPane);
+    } else if (getAttr(self, n_current).get() != currentPane.get()) {
+        setAttr(self, n_current, currentPane);
+        emitSignal(self, n_currentPaneChanged, currentPane);
     }
     c.at(RestoreState::announce);
-    focus.restore();
     step.commit();
-    announce(self, adopt(self).panes, true);
-    return toList(tookOut);
+    Tree after = adopt(self);
+    announce(self, after.panes, true);
+    Ref placeholdersNow = openPlaceholders(self, after.panes);
+    if (!check(PyObject_RichCompareBool(placeholdersBefore, placeholdersNow, Py_EQ)))
+        emitSignal(self, n_placeholdersChanged, placeholdersNow);
+    Ref taken = toList(tookOut);
+    if (!repair) return taken;
+    return check(PyTuple_Pack(2, taken.get(), layout.problems.get()));
+}
+
+// Puts `widget` in the place of the placeholder for `key`: its splitter, its
+// position, its sizes; the placeholder leaves.
+Ref fillPlaceholder(Call& c, PyObject* const* a) {
+    PyObject *self = a[0], *key = a[1], *widget = a[2];
+    c.at(FillPlaceholder::find);
+    settle(self);
+    Ref keep;
+    auto placeholders = placeholderKeys(self, keep);
+    PyObject* placeholder = PyDict_GetItemWithError(keep, key);  // borrowed
+    if (!placeholder && PyErr_Occurred()) fail();
+    Tree tree = walkArea(self);
+    if (!placeholder || !contains(tree.panes, placeholder)) {
+        PyErr_Format(PyExc_ValueError, "No placeholder of the area has the key %R", key);
+        fail();
+    }
+    Ref held = Ref::borrow(placeholder);
+    c.at(FillPlaceholder::check);
+    PyObject* type;
+    std::string why = refusal(self, widget, {}, type);
+    if (!why.empty()) {
+        PyErr_Format(type, "Cannot fill the placeholder of %R with %s", key, why.c_str());
+        fail();
+    }
+    const bool wasMaximized = getAttr(self, n_maximized).get() == held.get();
+    const bool wasCurrent = getAttr(self, n_current).get() == held.get();
+    const bool hadFocus = focusIn(self) && truth(callMethod(held, n_hasFocus));
+    {
+        Quiet quiet(self);
+        c.at(FillPlaceholder::unmaximize);
+        unmaximize(self);
+        c.at(FillPlaceholder::place);
+        Ref parent = callMethod(held, n_parentWidget);
+        if (held.get() == getAttr(self, paneTree::root).get()) {
+            setAttr(self, paneTree::root, widget);
+            callMethod(self, paneTree::refresh);
+            callMethod(held, n_setParent, Py_None);
+        } else {
+            Ref sizes = sizesOf(parent);
+            Py_ssize_t at = 0;
+            while (at < PyList_GET_SIZE(sizes.get()) && childAt(parent, at).get() != held.get()) ++at;
+            callMethod(parent, n_insertWidget, newInt(at), widget);
+            callMethod(held, n_setParent, Py_None);
+            callMethod(parent, n_setSizes, sizes);
+        }
+        check(PyDict_DelItem(keep, key));
+        if (wasMaximized) callMethod(self, n_setMaximized, widget);
+    }
+    c.at(FillPlaceholder::announce);
+    if (wasCurrent) setAttr(self, n_current, widget);
+    if (hadFocus) callMethod(widget, n_setFocus);
+    if (wasCurrent) emitSignal(self, n_currentPaneChanged, widget);
+    Tree after = adopt(self);
+    announce(self, after.panes, true);
+    emitSignal(self, n_placeholdersChanged, openPlaceholders(self, after.panes));
+    return none();
+}
+
+Ref placeholders(Call& c, PyObject* const* a) {
+    c.at(Placeholders::answer);
+    settle(a[0]);
+    return openPlaceholders(a[0], walkArea(a[0]).panes);
 }
 
 }  // namespace area

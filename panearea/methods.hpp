@@ -11,6 +11,8 @@ inline Builtin super_{"super"};
 // layout.cpp: saving and restoring the layout.
 Ref saveState(Call& c, PyObject* const* a);
 Ref restoreState(Call& c, PyObject* const* a);
+Ref fillPlaceholder(Call& c, PyObject* const* a);
+Ref placeholders(Call& c, PyObject* const* a);
 
 // editing.cpp: editing the layout, and the current pane.
 Ref movePane(Call& c, PyObject* const* a);

@@ -316,6 +316,7 @@ Ref childEvent(Call& c, PyObject* const* a) {
 
 Ref makePaneSignal() { return call(Signal.get(), QWidget.get()); }
 Ref makeLayoutSignal() { return call(Signal.get()); }
+Ref makeListSignal() { return call(Signal.get(), reinterpret_cast<PyObject*>(&PyList_Type)); }
 
 const char* const kWidgetAnnotation = "QWidget";
 const char* const kOptionalWidget = "QWidget | None";
@@ -342,23 +343,41 @@ MethodInfo neighbourMethod{
 
 MethodInfo saveStateMethod{
     .name = "saveState",
-    .doc = "The layout as plain data: {\"version\": 1, \"tree\": node}, where a pane is {\"pane\": key(pane)} and a\n"
-           "        splitter {\"orientation\": \"horizontal\" | \"vertical\", \"sizes\": [int, ...], \"children\": [node, ...]}.\n"
-           "        `key` defaults to the pane's objectName(); keys must be unique and not empty.",
+    .doc = "The layout as plain data: {\"version\": 2, \"tree\": node, \"current\": key | None, \"maximized\": key |\n"
+           "        None}, where a pane is {\"pane\": key(pane)} and a splitter {\"orientation\": \"horizontal\" |\n"
+           "        \"vertical\", \"sizes\": [share, share], \"children\": [node, node]}, the shares ints that add up\n"
+           "        to 10000. `key` defaults to the pane's objectName(); keys must be unique and not empty. A\n"
+           "        placeholder saves the key it stands for. The schema is Orvex_Window/layout-state.schema.json.",
     .line = SaveState::def, .params = {{"self"}, {"key", kKeyAnnotation, Default::None}},
     .locals = {"tree", "keys", "node", "sizes", "children"}, .returns = "dict", .body = saveState};
 
 MethodInfo restoreStateMethod{
     .name = "restoreState",
-    .doc = "Rebuilds the layout that saveState answered. The whole state is checked first (ValueError naming\n"
-           "        the bad node, nothing changed); the area's panes are re-used by key and the missing ones made\n"
-           "        with factory(key), also before anything changes. Answers the panes that it took out.\n"
-           "        Splitters may nest at most 64 deep.",
+    .doc = "Rebuilds the layout that saveState answered (any version up to 2). The whole state is checked\n"
+           "        first (ValueError naming the bad node, nothing changed); the area's panes are re-used by key\n"
+           "        and the missing ones made with factory(key), also before anything changes; a factory that\n"
+           "        answers None leaves a placeholder (fillPlaceholder). Answers the panes that it took out.\n"
+           "        With repair=True, what can be mended is mended instead of refused (unknown keys dropped,\n"
+           "        sizes evened, splitters of one node flattened, a pane the factory refused left as a\n"
+           "        placeholder...), and it answers (taken out, problems): each problem a dict with \"path\",\n"
+           "        \"problem\" and \"action\". Splitters may nest at most 64 deep.",
     .line = RestoreState::def,
-    .params = {{"self"}, {"state", "dict"}, {"factory", "Callable[[str], QWidget] | None", Default::None},
-               {"key", kKeyAnnotation, Default::None}},
-    .locals = {"nodes", "before", "byKey", "missing", "first", "taken", "tookOut"},
-    .returns = "list[QWidget]", .body = restoreState};
+    .params = {{"self"}, {"state", "dict"}, {"factory", "Callable[[str], QWidget | None] | None", Default::None},
+               {"key", kKeyAnnotation, Default::None}, {"repair", "bool", Default::False}},
+    .locals = {"layout", "before", "byKey", "missing", "made", "taken", "tookOut"},
+    .returns = "list[QWidget] | tuple[list[QWidget], list[dict]]", .body = restoreState};
+
+MethodInfo fillPlaceholderMethod{
+    .name = "fillPlaceholder",
+    .doc = "Puts `widget` in the place of the placeholder that stands for `key`, with its sizes; the\n"
+           "        placeholder leaves the area.",
+    .line = FillPlaceholder::def, .params = {{"self"}, {"key", "str"}, {"widget", kWidgetAnnotation}},
+    .locals = {"placeholder", "parent", "sizes"}, .body = fillPlaceholder};
+
+MethodInfo placeholdersMethod{
+    .name = "placeholders",
+    .doc = "The keys of the placeholders in the area, in the order of panes().",
+    .line = Placeholders::def, .params = {{"self"}}, .returns = "list[str]", .body = placeholders};
 
 MethodInfo equalizeMethod{
     .name = "equalize",
@@ -508,10 +527,14 @@ ClassInfo paneAreaClass{
            "    itself once it has completed: paneAdded(QWidget), paneRemoved(QWidget), layoutChanged().\n"
            "    Its splitters never let a pane be dragged to zero size, and a pane that the application\n"
            "    deletes leaves no hole behind (paneRemoved carries None for one deleted outright).\n"
-           "    An area whose panes were all deleted is empty until restoreState() gives it a layout.\n    ",
+           "    An area whose panes were all deleted is empty until restoreState() gives it a layout.\n"
+           "    A placeholder stands for a pane that the factory of a restore could not make yet: it is a\n"
+           "    pane like the others (panes(), neighbour, the signals) until fillPlaceholder replaces it;\n"
+           "    placeholdersChanged(list) carries the keys of those left.\n    ",
     .bases = {"PaneTree"},
     .line = TopLevel::classPaneArea,
-    .attributes = {{"paneAdded", TopLevel::paneAdded, makePaneSignal},
+    .attributes = {{"placeholdersChanged", TopLevel::placeholdersChanged, makeListSignal},
+                   {"paneAdded", TopLevel::paneAdded, makePaneSignal},
                    {"paneRemoved", TopLevel::paneRemoved, makePaneSignal},
                    {"layoutChanged", TopLevel::layoutChanged, makeLayoutSignal},
                    {"currentPaneChanged", TopLevel::currentPaneChanged, makePaneSignal},
@@ -522,11 +545,11 @@ ClassInfo paneAreaClass{
                 &resizePaneMethod, &currentPaneMethod, &setSplitSizingMethod, &splitSizingMethod,
                 &focusMovedMethod, &focusChangedMethod, &showEventMethod, &undoMethod, &redoMethod,
                 &canUndoMethod, &canRedoMethod, &setUndoLimitMethod, &undoLimitMethod, &actionsMethod,
-                &runActionMethod, &keyPressEventMethod}};
+                &runActionMethod, &fillPlaceholderMethod, &placeholdersMethod, &keyPressEventMethod}};
 
 void body(Exec& e) {
     e.at(TopLevel::importMelko);
-    e.importFrom("Melko", {"QWidget", "QSplitter", "QEvent", "Qt", "Signal", "QtCore", "QtGui", "isValid"});
+    e.importFrom("Melko", {"QWidget", "QSplitter", "QEvent", "Qt", "Signal", "QtCore", "QtGui", "isValid", "QLabel"});
     e.at(TopLevel::importPanetree);
     e.importFrom("Orvex_Window.panetree", {"PaneTree"});
     e.at(TopLevel::importFunctools);

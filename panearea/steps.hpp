@@ -11,7 +11,7 @@ namespace area {
 // same steps, and a test checks that the two agree.
 struct TopLevel {
     enum : int { importMelko = 4, importPanetree = 5, importFunctools = 6, importWeakref = 7, classPaneArea = 10,
-        paneAdded = 22, paneRemoved = 23, layoutChanged = 24, currentPaneChanged = 25, historyChanged = 26 };
+        placeholdersChanged = 21, paneAdded = 22, paneRemoved = 23, layoutChanged = 24, currentPaneChanged = 25, historyChanged = 26 };
 };
 struct Init {
     enum : int { def = 27, super = 29, maximized = 30, hidden = 31, keptSizes = 32, collapseTimer = 33,
@@ -29,8 +29,8 @@ struct SaveState {
 };
 struct RestoreState {
     enum : int { def = 122, validate = 131, areaKeys = 135, matchKeys = 143, noFactory = 152, factory = 155,
-        factoryAnswer = 158, treeNow = 171, unmaximize = 174, firstPane = 178, reduce = 181, takeSibling = 185,
-        freePanes = 192, split = 195, sizes = 202, leaveOut = 215, announce = 221 };
+        factoryAnswer = 158, placeholder = 166, treeNow = 171, unmaximize = 174, build = 178, sizes = 186,
+        leaveOut = 192, swap = 195, maximize = 202, current = 212, announce = 221 };
 };
 struct Equalize {
     enum : int { def = 224, which = 231, path = 234, unmaximize = 239, evenOut = 240, announce = 242 };
@@ -113,8 +113,14 @@ struct Actions {
 struct RunAction {
     enum : int { def = 545, area = 548, act = 556 };
 };
+struct FillPlaceholder {
+    enum : int { def = 560, find = 567, check = 571, unmaximize = 574, place = 576, announce = 584 };
+};
+struct Placeholders {
+    enum : int { def = 588, answer = 591 };
+};
 struct KeyPressEvent {
-    enum : int { def = 560, handle = 563, keys = 566, move = 575, base = 590 };
+    enum : int { def = 595, handle = 598, keys = 601, move = 610, base = 625 };
 };
 
 }  // namespace area

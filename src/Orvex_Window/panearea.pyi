@@ -8,7 +8,7 @@ type checkers see PyQt6's when told ``MELKO_PYQT6`` is true (``mypy
 --always-true=MELKO_PYQT6``, pyright ``defineConstant``), else PySide6's.
 """
 
-from typing import Any, Callable, ClassVar, Literal, TypeAlias
+from typing import Any, Callable, ClassVar, Literal, TypeAlias, TypedDict, overload
 
 from Melko import MELKO_PYQT6, QEvent, QtCore, QtGui, QTimerEvent, QWidget, Signal
 from Orvex_Window.panetree import PaneTree
@@ -18,6 +18,15 @@ __test__: dict[str, object]
 Direction: TypeAlias = Literal["left", "right", "up", "down"]
 """Where ``PaneArea.neighbour`` looks: a name for type checkers only (import
 it under ``if TYPE_CHECKING:``, or in annotations that are not evaluated)."""
+
+class RepairProblem(TypedDict):
+    """One problem that ``restoreState(..., repair=True)`` found and mended:
+    where (``tree.children[1].sizes``), what was wrong, and what was done.
+    A name for type checkers only (the report holds plain dicts)."""
+
+    path: str
+    problem: str
+    action: str
 
 class PaneArea(PaneTree):
     """A PaneTree that knows its panes.
@@ -50,6 +59,9 @@ class PaneArea(PaneTree):
     """Emitted with the pane that became the current pane."""
     historyChanged: ClassVar[Signal]
     """Emitted when what ``undo`` and ``redo`` would do changed."""
+    placeholdersChanged: ClassVar[Signal]
+    """Emitted with the keys of the open placeholders (a ``list[str]``)
+    whenever a restore or ``fillPlaceholder`` changed them."""
 
     def __init__(self, root: QWidget) -> None:
         """Build the area around its first pane ``root``.
@@ -71,28 +83,57 @@ class PaneArea(PaneTree):
     def saveState(self, key: Callable[[QWidget], str] | None = None) -> dict[str, Any]:
         """The layout as plain data (RuntimeError for an empty area).
 
-        ``{"version": 1, "tree": node}``, where a pane is
-        ``{"pane": key(pane)}`` and a splitter ``{"orientation": "horizontal"
-        | "vertical", "sizes": [int, ...], "children": [node, ...]}``.
+        ``{"version": 2, "tree": node, "current": key | None, "maximized":
+        key | None}``, where a pane is ``{"pane": key(pane)}`` and a splitter
+        ``{"orientation": "horizontal" | "vertical", "sizes": [share, share],
+        "children": [node, node]}``, the shares ints adding up to 10000.
         ``key`` defaults to the pane's ``objectName()``; keys must be unique
-        and not empty.
+        and not empty. A placeholder saves the key it stands for. The JSON
+        Schema is ``layout-state.schema.json`` in this package.
         """
+    @overload
     def restoreState(
         self,
         state: dict[str, Any],
-        factory: Callable[[str], QWidget] | None = None,
+        factory: Callable[[str], QWidget | None] | None = None,
         key: Callable[[QWidget], str] | None = None,
+        repair: Literal[False] = False,
     ) -> list[QWidget]:
-        """Rebuild the layout that ``saveState`` answered.
+        """Rebuild the layout that ``saveState`` answered (version 1 or 2).
 
         The whole state is checked first: a bad one raises ValueError
         naming the bad node, and nothing changes. The area's panes are
         re-used by key, and the missing ones are made with ``factory(key)``,
-        also before anything changes. Answers the panes that it took out.
-        Splitters may nest at most 64 deep; a factory that answers a
+        also before anything changes; a factory that answers None leaves a
+        placeholder (``fillPlaceholder``). Answers the panes that it took
+        out. Splitters may nest at most 64 deep; a factory that answers a
         ``QSplitter`` is refused with TypeError. An empty area (every pane
         deleted) takes a state as any other.
         """
+    @overload
+    def restoreState(
+        self,
+        state: dict[str, Any],
+        factory: Callable[[str], QWidget | None] | None = None,
+        key: Callable[[QWidget], str] | None = None,
+        *,
+        repair: Literal[True],
+    ) -> tuple[list[QWidget], list[RepairProblem]]:
+        """Restore what can be restored: unknown keys dropped, sizes evened,
+        splitters of one node flattened, panes the factory refused left as
+        placeholders... Answers the panes taken out and every problem found,
+        in the order found. A state that leaves nothing to restore is
+        refused as strictly."""
+    def fillPlaceholder(self, key: str, widget: QWidget) -> None:
+        """Put ``widget`` in the place of the placeholder for ``key``, with
+        its sizes; the placeholder leaves the area.
+
+        :raises ValueError: no placeholder has that key, or the widget is
+            already in the area or contains it.
+        :raises TypeError: ``widget`` is not a ``QWidget``, or is a ``QSplitter``.
+        """
+    def placeholders(self) -> list[str]:
+        """The keys of the placeholders in the area, in the order of ``panes()``."""
     def equalize(self, pane: QWidget | None = None) -> None:
         """Even shares along every row and column: the panes of a run of
         splitters of one orientation (three side by side, made by two

@@ -164,9 +164,51 @@ def test_damaged_layout_file_gives_a_warning_and_the_default(make_window, tmp_pa
     assert "demo: warning: could not restore the layout from %s" % path in capsys.readouterr().err
     assert [p.objectName() for p in window.area.panes()] == ["pane1"]
     assert window.width() >= demo.DEFAULT_SIZE[0]
+    notice = window.statusBar().findChild(demo.QLabel, "layoutNotice")
+    assert notice.text().startswith("The saved layout could not be restored (kept as layout.json.bad)")
+    assert notice.isVisible() and window.hint.isVisible()  # beside the hint, not over it
     window.split(window.currentPane(), "down")  # and it works
     window.close()
     assert len(json.loads(path.read_text())["layout"]["tree"]["children"]) == 2
+    backup = tmp_path / "layout.json.bad"  # the file as it was
+    assert backup.read_bytes() == (content if isinstance(content, bytes) else content.encode())
+
+
+def test_a_damaged_layout_is_repaired_as_far_as_it_can_be(make_window, tmp_path, capsys):
+    path = tmp_path / "layout.json"
+    layout = {"version": 2, "tree": {"orientation": "horizontal", "sizes": [-1, 5], "children": [
+        {"pane": "pane1"}, {"pane": "pane2"}, {"pane": "pane2"}]}, "current": "pane2", "maximized": None}
+    path.write_text(json.dumps({"window": [900, 700], "layout": layout}))
+    window = make_window(path)
+    err = capsys.readouterr().err
+    assert "tree.children[2].pane: the key 'pane2' is also the key of tree.children[1].pane (dropped the pane)" in err
+    assert [p.objectName() for p in window.area.panes()] == ["pane1", "pane2"]
+    assert window.statusBar().findChild(demo.QLabel, "layoutNotice").text().startswith(
+        "The saved layout was repaired (2 problems) (kept as layout.json.bad)")
+    assert json.loads((tmp_path / "layout.json.bad").read_text())["layout"] == layout
+    window.close()
+
+
+def test_the_maximised_and_the_focused_pane_come_back(make_window, tmp_path, qtbot):
+    path = tmp_path / "layout.json"
+    window = make_window(path)
+    first = window.currentPane()
+    second = window.split(first, "right")
+    window.split(second, "down")
+    window.focusPane(second)
+    qtbot.waitUntil(second.hasFocus)
+    window.close()
+
+    again = make_window(path)
+    assert again.area.currentPane().objectName() == "pane2"
+    qtbot.waitUntil(lambda: again.area.currentPane().hasFocus())
+    again.area.setMaximized(again.area.panes()[2])
+    again.close()
+
+    third = make_window(path)
+    assert third.area.maximizedPane().objectName() == "pane3"
+    assert [p.isVisible() for p in third.area.panes()] == [False, False, True]
+    third.close()
 
 
 def test_status_bar_text_fits(make_window):

@@ -56,6 +56,7 @@ def test_wheel_is_manylinux_and_holds_the_package(wheel):
         "Orvex_Window/__init__.py",
         "Orvex_Window/infoline.pyi",
         "Orvex_Window/infoline.so",
+        "Orvex_Window/layout-state.schema.json",
         "Orvex_Window/panearea.pyi",
         "Orvex_Window/panearea.so",
         "Orvex_Window/panetree.pyi",

@@ -502,6 +502,27 @@ def _():
     expect(R.Boom, area.restoreState, _swapped(), factory=R._raise)
 
 
+@case("restoreState repaired, with placeholders", "restoreState")
+def _():
+    area = area3()[0]
+    damaged = {"version": 2, "tree": {"orientation": "vertical", "sizes": [5, float("nan")], "extra": 1, "children": [
+        {"pane": "C"}, {"pane": "N"}, {"pane": "C"}, "junk"]}, "current": 3}
+    area.restoreState(damaged, factory=lambda key: None, repair=True)
+    area.restoreState(damaged, factory=R._raise, repair=True)
+    area.saveState()
+
+
+@case("placeholders filled, and refused", "fillPlaceholder")
+def _():
+    area = area3()[0]
+    area.restoreState({"version": 2, "tree": {"orientation": "vertical", "sizes": [5000, 5000], "children": [
+        {"pane": "A"}, {"pane": "N"}]}, "current": None, "maximized": None}, factory=lambda key: None)
+    area.placeholders()
+    expect(ValueError, area.fillPlaceholder, "zz", fake.leaf())
+    expect(TypeError, area.fillPlaceholder, "N", 5)
+    area.fillPlaceholder("N", fake.leaf())
+
+
 @case("equalize, all and one path", "equalize")
 def _():
     area, a, b, c = area3()

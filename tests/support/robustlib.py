@@ -149,7 +149,8 @@ PANEAREA_METHODS = [
     Method("panearea", "PaneArea", "panes", ("self",), 0, {}),
     Method("panearea", "PaneArea", "neighbour", ("self", "pane", "direction"), 0, {"direction": "str"}),
     Method("panearea", "PaneArea", "saveState", ("self", "key"), 1, {}, (None,)),
-    Method("panearea", "PaneArea", "restoreState", ("self", "state", "factory", "key"), 2, {}, (None, None)),
+    Method("panearea", "PaneArea", "restoreState", ("self", "state", "factory", "key", "repair"), 3,
+           {"repair": "bool"}, (None, None, False)),
     Method("panearea", "PaneArea", "equalize", _PANE, 1, {}, (None,)),
     Method("panearea", "PaneArea", "setMaximized", _PANE, 0, {}),
     Method("panearea", "PaneArea", "maximizedPane", ("self",), 0, {}),
@@ -178,6 +179,8 @@ PANEAREA_METHODS = [
     Method("panearea", "PaneArea", "undoLimit", ("self",), 0, {}),
     Method("panearea", "PaneArea", "actions", ("self", "factory"), 1, {}, (None,)),
     Method("panearea", "PaneArea", "_runAction", ("area", "name", "checked"), 1, {}, (None,)),
+    Method("panearea", "PaneArea", "fillPlaceholder", ("self", "key", "widget"), 0, {"key": "str"}),
+    Method("panearea", "PaneArea", "placeholders", ("self",), 0, {}),
 ]
 
 ALL_METHODS = PANETREE_METHODS + INFOLINE_METHODS

@@ -51,7 +51,7 @@ LINES = {
     "PaneTree._refresh": {"def": 190, "layout": 191, "count": 192, "takeAt": 193, "add root": 194},
     # PaneArea
     "panearea": {"import Melko": 4, "import panetree": 5, "import functools": 6, "import weakref": 7,
-                 "class PaneArea": 10, "paneAdded": 22, "paneRemoved": 23,
+                 "class PaneArea": 10, "placeholdersChanged": 21, "paneAdded": 22, "paneRemoved": 23,
                  "layoutChanged": 24, "currentPaneChanged": 25, "historyChanged": 26},
     "PaneArea.__init__": {"def": 27, "super": 29, "maximized": 30, "hidden": 31, "kept sizes": 32,
                           "collapse timer": 33, "known panes": 34, "current": 35},
@@ -61,8 +61,8 @@ LINES = {
                            "unique key": 114, "state": 119},
     "PaneArea.restoreState": {
         "def": 122, "validate": 131, "area keys": 135, "match keys": 143, "no factory": 152, "factory": 155,
-        "factory answer": 158, "tree now": 171, "unmaximize": 174, "first pane": 178, "reduce": 181,
-        "take sibling": 185, "free panes": 192, "split": 195, "sizes": 202, "leave out": 215, "announce": 221,
+        "factory answer": 158, "placeholder": 166, "tree now": 171, "unmaximize": 174, "build": 178, "sizes": 186,
+        "leave out": 192, "swap": 195, "maximize": 202, "current": 212, "announce": 221,
     },
     "PaneArea.equalize": {"def": 224, "which": 231, "path": 234, "unmaximize": 239, "even out": 240,
                           "announce": 242},
@@ -99,7 +99,10 @@ LINES = {
     "PaneArea.undoLimit": {"def": 509, "answer": 511},
     "PaneArea.actions": {"def": 513, "make": 520, "factory": 540},
     "PaneArea._runAction": {"def": 545, "area": 548, "act": 556},
-    "PaneArea.keyPressEvent": {"def": 560, "handle": 563, "keys": 566, "move": 575, "base": 590},
+    "PaneArea.fillPlaceholder": {"def": 560, "find": 567, "check": 571, "unmaximize": 574, "place": 576,
+                                 "announce": 584},
+    "PaneArea.placeholders": {"def": 588, "answer": 591},
+    "PaneArea.keyPressEvent": {"def": 595, "handle": 598, "keys": 601, "move": 610, "base": 625},
     # the status items
     "InfolineItem.__init__": {"def": 17, "base": 23},
     "TimeInfolineItem.__init__": {"def": 31, "base": 37, "set interval": 38, "start timer": 39,

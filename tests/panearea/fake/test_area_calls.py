@@ -177,8 +177,9 @@ scenario("neighbour-not-a-pane", call("neighbour", "T", "up"), check=unchanged()
 
 # -- saveState ------------------------------------------------------------------------------
 
-SAVED = {"version": 1, "tree": {"orientation": "horizontal", "sizes": [300, 601], "children": [
-    {"pane": "A"}, {"orientation": "vertical", "sizes": [298, 299], "children": [{"pane": "B"}, {"pane": "C"}]}]}}
+SAVED = {"version": 2, "tree": {"orientation": "horizontal", "sizes": [3330, 6670], "children": [
+    {"pane": "A"}, {"orientation": "vertical", "sizes": [4992, 5008], "children": [{"pane": "B"}, {"pane": "C"}]}]},
+    "current": None, "maximized": None}
 
 
 def save_rows(last="C", kept=False):
@@ -200,7 +201,7 @@ def save_rows(last="C", kept=False):
 
 scenario("saveState", call("saveState"), result=lambda ws: SAVED, check=unchanged(), rows=save_rows())
 scenario("saveState-key", call("saveState", key=lambda w: w.fk_name.lower()), check=unchanged(),
-         result=lambda ws: {"version": 1, "tree": {**SAVED["tree"], "children": [
+         result=lambda ws: {**SAVED, "tree": {**SAVED["tree"], "children": [
              {"pane": "a"}, {**SAVED["tree"]["children"][1], "children": [{"pane": "b"}, {"pane": "c"}]}]}},
          rows=[r for r in save_rows() if r[0][0] != "objectName"])
 
@@ -211,7 +212,7 @@ def maximize_c(ws):
 
 
 # While a pane is maximised, the sizes saved are those it keeps.
-scenario("saveState-maximized", call("saveState"), prepare=maximize_c, result=lambda ws: SAVED,
+scenario("saveState-maximized", call("saveState"), prepare=maximize_c, result=lambda ws: {**SAVED, "maximized": "C"},
          rows=save_rows(kept=True))
 
 
@@ -259,27 +260,18 @@ def _made_s1(ws):
 
 
 # One pane grows to two: the factory makes the second before anything
-# changes, the area splits, sizes as saved, then announces.
-I2 = lambda step: RS("split") + [P("splitRight", "insert"), A("_insertSplitter", "nested"),
-                                 P("_insertSplitter", step)]  # noqa: E731
+# changes; the new splitter is made a hidden child of the area, gets its
+# panes while empty and its sizes, and is swapped in; then it announces.
 scenario("restoreState-grow", lambda ws: (restore(GROWN)(ws), _made_s1(ws))[0], plan="A", sizes=None,
          check=_check_grown, rows=[
              (("objectName", "A"), RS("area keys")),
              (("isAncestorOf", "N", AREA), RS("factory answer")),
              (("isAncestorOf", AREA, "N"), RS("factory answer")),
-             (("focusWidget", AREA), RS("tree now")),
-             (("parent", "N"), RS("free panes")),
-             (("isAncestorOf", "N", "A"), I2("refuse")), (("window", "A"), I2("refuse")),
-             (("parentWidget", AREA), I2("refuse")),
-             (("parentWidget", "N"), I2("sibling parent")),
-             (("QSplitter", "S1", H), I2("new splitter")),
-             (("isVisible", AREA), I2("extent")),
-             (("isAncestorOf", AREA, "A"), I2("root splitter")), (("setParent", "S1", AREA), I2("root splitter")),
-             (("addWidget", "S1", "A"), I2("root target first")), (("addWidget", "S1", "N"), I2("root sibling second")),
-             (("setSizes", "S1", [1, 1]), I2("root set sizes")),
-             *area_refresh(I2("root refresh"), 0, "S1"),
-             (("count", "S1"), RS("sizes")), (("setSizes", "S1", [40, 60]), RS("sizes")),
-             (("widget", "S1", 0), RS("sizes")), (("widget", "S1", 1), RS("sizes")),
+             (("focusWidget", AREA), RS("tree now")), (("focusWidget", AREA), RS("tree now")),
+             (("QSplitter", "S1", H), RS("build")), (("setParent", "S1", AREA), RS("build")),
+             (("addWidget", "S1", "A"), RS("build")), (("addWidget", "S1", "N"), RS("build")),
+             (("setSizes", "S1", [40, 60]), RS("sizes")),
+             *area_refresh(RS("swap"), 0, "S1"),
              *adopt(("S1", H, ["A", "N"]), RS("announce"), new=("S1", "N")),
              *announce(RS("announce"), added="N"),
          ])
@@ -300,6 +292,38 @@ scenario("restoreState-factory-answers-area-pane", restore({**GROWN, "tree": {**
     check=_check_factory_refused, rows=[
         (("objectName", "A"), RS("area keys")), (("isAncestorOf", "A", AREA), RS("factory answer")),
     ], raises=(ValueError, "factory('N') answered a pane that the state already places", RS("factory answer")))
+
+# -- placeholders: B stands for a pane not made yet --------------------------------------------
+
+FP = lambda step: [A("fillPlaceholder", step)]  # noqa: E731
+
+
+def b_waits(ws):
+    ws["area"]._placeholders = {"B": ws["B"]}
+
+
+def _check_filled(ws, res):
+    area = ws["area"]
+    assert shape(area._root) == ("R", ["A", ("T", ["N", "C"])]) and ws["T"].fk_sizes == [298, 299]
+    assert area.placeholders() == [] and ws["B"].fk_parent is None
+
+
+# The widget takes the placeholder's position and its splitter's sizes.
+scenario("fillPlaceholder", lambda ws: ws["area"].fillPlaceholder("B", ws["N"]), prepare=b_waits,
+         check=_check_filled, rows=[
+             *walk(SMALL, FP("find")),
+             (("isAncestorOf", "N", AREA), FP("check")), (("isAncestorOf", AREA, "N"), FP("check")),
+             (("focusWidget", AREA), FP("check")),
+             (("parentWidget", "B"), FP("place")), (("sizes", "T"), FP("place")), (("widget", "T", 0), FP("place")),
+             (("insertWidget", "T", 0, "N"), FP("place")), (("setParent", "B", None), FP("place")),
+             (("setSizes", "T", [298, 299]), FP("place")),
+             *adopt(("R", H, ["A", ("T", V, ["N", "C"])]), FP("announce"), new=("N",)),
+             *announce(FP("announce"), removed="B", added="N"),
+             (("emit", AREA, "placeholdersChanged", []), FP("announce")),
+         ])
+scenario("fillPlaceholder-none", lambda ws: ws["area"].fillPlaceholder("Z", ws["N"]), prepare=b_waits,
+         check=unchanged(), rows=walk(SMALL, FP("find")),
+         raises=(ValueError, "No placeholder of the area has the key 'Z'", FP("find")))
 
 # -- equalize and the maximised pane ---------------------------------------------------------
 

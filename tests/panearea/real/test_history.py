@@ -39,9 +39,12 @@ def operate(area, rng, serial):
 
 
 def layout(area):
-    """What undo gives back: the saved layout and the maximised pane."""
+    """What undo gives back: the saved layout and the maximised pane (not
+    the current pane, which the focus decides)."""
     maximized = area.maximizedPane()
-    return area.saveState(), maximized.objectName() if maximized is not None else None
+    state = area.saveState()
+    del state["current"]
+    return state, maximized.objectName() if maximized is not None else None
 
 
 @pytest.mark.parametrize("seed", range(4))

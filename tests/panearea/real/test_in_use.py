@@ -118,7 +118,7 @@ def test_both_panes_of_a_splitter_deleted_in_one_turn(window):
     Melko.delete(c)
     deliver_deletes()
     assert area._root is by_name(area, "a") and splitters(area._root) == []
-    assert area.saveState() == {"version": 1, "tree": {"pane": "a"}}
+    assert area.saveState()["tree"] == {"pane": "a"}
     assert signals.named() == [("removed", None), ("removed", None), ("layout",)]
 
 

@@ -43,8 +43,9 @@ def test_methods_are_function_objects_with_signatures():
         assert f.__qualname__ == "PaneArea." + name and f.__module__ == "Orvex_Window.panearea"
         assert f.__code__.co_filename == "build/Orvex_Window/panearea.py"
     assert str(inspect.signature(PaneArea.restoreState)) == (
-        "(self, state: 'dict', factory: 'Callable[[str], QWidget] | None' = None, "
-        "key: 'Callable[[QWidget], str] | None' = None) -> 'list[QWidget]'")
+        "(self, state: 'dict', factory: 'Callable[[str], QWidget | None] | None' = None, "
+        "key: 'Callable[[QWidget], str] | None' = None, repair: 'bool' = False) "
+        "-> 'list[QWidget] | tuple[list[QWidget], list[dict]]'")
     assert str(inspect.signature(PaneArea.neighbour)) == (
         "(self, pane: 'QWidget', direction: 'str') -> 'QWidget | None'")
     assert str(inspect.signature(PaneArea.equalize)) == "(self, pane: 'QWidget | None' = None)"
@@ -100,9 +101,9 @@ def refusing(qtbot):
 def test_a_failure_below_names_both_methods(refusing):
     refusing.splitRight(refusing.panes()[0], pane("b"))
     with pytest.raises(KeyError) as info:
-        refusing.restoreState({"version": 1, "tree": {"pane": "a"}})
+        refusing.movePane(refusing.panes()[0], "right")
     names = [e[0] for e in entries(info.value)]
-    assert names[-2:] == ["Orvex_Window.panearea.PaneArea.restoreState", "take"]
+    assert names[-2:] == ["Orvex_Window.panearea.PaneArea.movePane", "take"]
 
 
 @pytest.mark.skipif(shutil.which("nm") is None, reason="nm is not installed")

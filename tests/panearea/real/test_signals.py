@@ -113,13 +113,14 @@ def test_a_subclass_sees_every_operation(make_area):
     assert signals.named() == [("added", "b"), ("layout",), ("added", "c"), ("layout",),
                                ("removed", "a"), ("layout",)]
 
-    # A restore is made of takes and splits too, and announces once.
+    # A restore builds its tree aside and swaps it in (by _refresh), no
+    # take or split; it announces once.
     area.seen.clear()
     signals.clear()
     state = {"version": 1, "tree": {"orientation": "horizontal", "sizes": [1, 1], "children": [
         {"pane": "c"}, {"orientation": "vertical", "sizes": [1, 1], "children": [{"pane": "x"}, {"pane": "b"}]}]}}
     area.restoreState(state, factory=pane)
-    assert area.seen == [("take", "b"), ("split", "c", "x"), ("split", "x", "b")]
+    assert area.seen == []
     assert signals.named() == [("added", "x"), ("layout",)]
 
     # So is a pane that the application deletes.
