@@ -387,7 +387,11 @@ class DemoWindow(QMainWindow):
             pane.deleteLater()
         # The pane that had the focus at exit has it again; a maximised pane
         # is maximised again by the restore itself.
-        self.focusPane(self.currentPane())
+        current = self.currentPane()
+        if current is None and self.area.panes():
+            current = self.area.panes()[0]  # a layout that names no current pane
+        if current is not None:
+            self.focusPane(current)
         return width, height
 
     def _keepBackup(self, path):

@@ -303,3 +303,12 @@ def test_undo_and_redo_from_the_keyboard(grid, qtbot):
     press(qtbot, grid, "redo")
     press(qtbot, grid, "redo")
     assert grid.area.saveState()["tree"] == after["tree"]
+
+
+def test_a_layout_of_the_first_version_is_restored(make_window, tmp_path):
+    path = tmp_path / "layout.json"
+    tree = {"orientation": "horizontal", "sizes": [300, 600], "children": [{"pane": "pane1"}, {"pane": "pane2"}]}
+    path.write_text(json.dumps({"window": [900, 600], "layout": {"version": 1, "tree": tree}}))
+    window = make_window(path)
+    assert [p.objectName() for p in window.area.panes()] == ["pane1", "pane2"]
+    assert window.currentPane() is window.area.panes()[0]
