@@ -56,7 +56,7 @@ struct ClassInfo {
     const char* bases[4] = {};  // module globals
     int line = 0;
     AttributeInfo attributes[8] = {};  // in source order, before the methods
-    MethodInfo* methods[32] = {};
+    MethodInfo* methods[40] = {};
 };
 
 // The lists of a table entry are arrays held in the entry itself, so nothing

@@ -31,10 +31,11 @@ Ref init(Call& c, PyObject* const* a) {
     c.at(Init::keptSizes);
     setAttr(self, n_maximizeSizes, check(PyList_New(0)));
     c.at(Init::collapseTimer);
-    setAttr(self, n_collapseTimer, zero.get());
-    setAttr(self, n_watched, check(PyList_New(0)));
+    makeWatch(self);
     c.at(Init::knownPanes);
-    setAttr(self, n_knownPanes, toList(adopt(self).panes));
+    Ref known = check(PyDict_New());
+    for (const Ref& p : adopt(self).panes) check(PyDict_SetItem(known, p, Py_None));
+    setAttr(self, n_knownPanes, known);
     c.at(Init::current);
     setAttr(self, n_current, Py_None);
     setAttr(self, n_shownOnce, Py_False);
@@ -58,15 +59,14 @@ Ref neighbour(Call& c, PyObject* const* a) {
     Direction side = parseDirection(direction);
     c.at(Neighbour::walk);
     settle(self);
-    Tree tree = walkArea(self);
-    if (!contains(tree.panes, pane)) raise(PyExc_ValueError, "Pane is not in this PaneArea");
+    if (!isPaneOf(self, pane)) raise(PyExc_ValueError, "Pane is not in this PaneArea");
     c.at(Neighbour::hidden);
     // A hidden pane (another one is maximised) has no place on screen.
     if (!truth(callMethod(pane, n_isVisibleTo, self))) return none();
     c.at(Neighbour::rect);
     const Rect p = rectIn(self, pane);
     c.at(Neighbour::nearest);
-    return beside(self, pane, p, side, tree);
+    return besideOf(self, pane, p, side);
 }
 
 
@@ -74,26 +74,24 @@ Ref neighbour(Call& c, PyObject* const* a) {
 
 Ref equalize(Call& c, PyObject* const* a) {
     PyObject *self = a[0], *pane = a[1];
-    std::vector<Ref> runs;  // the outermost splitter of each run to even out
+    Ref run;  // with a pane: the outermost splitter of its run
     c.at(Equalize::which);
     settle(self);
-    if (pane == Py_None) {
-        for (Ref& s : walkArea(self).splitters) {
-            Ref parent = callMethod(s, n_parentWidget);
-            if (!isSplitter(parent) || !sameOrientation(parent, s)) runs.push_back(std::move(s));
-        }
-    } else {
+    if (pane != Py_None) {
         c.at(Equalize::path);
         auto path = pathUp(self, pane);
         if (path.empty() && pane != getAttr(self, paneTree::root).get())
             raise(PyExc_ValueError, "Pane is not in this PaneArea");
-        if (!path.empty()) runs.push_back(runTop(path.front().first));
+        if (!path.empty()) run = runTop(path.front().first);
     }
     Step step(self);
     c.at(Equalize::unmaximize);
     unmaximize(self);
     c.at(Equalize::evenOut);
-    for (const Ref& s : runs) evenRun(s);
+    if (pane == Py_None)
+        evenAll(getAttr(self, paneTree::root));
+    else if (run)
+        evenRun(run);
     c.at(Equalize::announce);
     step.commit();
     if (!isQuiet(self)) emitSignal(self, n_layoutChanged);
@@ -113,14 +111,18 @@ Ref setMaximized(Call& c, PyObject* const* a) {
         return none();
     }
     c.at(SetMaximized::refuse);
-    if (!isPaneOf(self, pane)) raise(PyExc_ValueError, "Pane is not in this PaneArea");
+    // The splitters above the pane, found before anything changes: a
+    // maximise shows and hides widgets and sets sizes, but moves none.
+    if (isSplitter(pane)) raise(PyExc_ValueError, "Pane is not in this PaneArea");
+    auto path = pathUp(self, pane);
+    if (path.empty() && pane != getAttr(self, paneTree::root).get())
+        raise(PyExc_ValueError, "Pane is not in this PaneArea");
     c.at(SetMaximized::same);
     if (getAttr(self, n_maximized).get() == pane) return none();
     Step step(self);
     c.at(SetMaximized::unmaximize);
     unmaximize(self);
     c.at(SetMaximized::path);
-    auto path = pathUp(self, pane);
     // From the root down: keep each splitter's sizes, hide what is beside
     // the path, so that the pane gets the whole area.
     Ref hidden = check(PyList_New(0));
@@ -161,7 +163,12 @@ Ref take(Call& c, PyObject* const* a) {
     PyObject *self = a[0], *target = a[1];
     const bool outer = !isQuiet(self);
     c.at(Take::nested);
-    if (!outer) return callSuper(c, super_, self, paneTree::take, nullptr, target);
+    if (!outer) {
+        TakeSite site(self, target);
+        callSuper(c, super_, self, paneTree::take, nullptr, target);
+        site.done();
+        return none();
+    }
     settle(self);
     if (isEmpty(self)) return none();  // nothing to take out
     Step step(self);
@@ -169,17 +176,27 @@ Ref take(Call& c, PyObject* const* a) {
     if (getAttr(self, n_maximized).get() != Py_None && isBelowRoot(self, target)) unmaximize(self);
     c.at(Take::successor);
     Ref next = successor(self, target);
+    const bool isRoot = target == getAttr(self, paneTree::root).get();
     {
         Quiet quiet(self);
         c.at(Take::take);
+        TakeSite site(self, target);
         callSuper(c, super_, self, paneTree::take, nullptr, target);
+        site.done();
     }
     c.at(Take::announce);
+    ownChangesDone(self);
     focus.restore();
     setAttr(self, n_closing, Py_None);
     if (next) makeCurrent(self, next);
     step.commit();
-    announce(self, adopt(self).panes, false);
+    // The panes that left with the target: those the area knew.
+    std::vector<Ref> left;
+    if (!isRoot && isSplitter(target))
+        left = walkTree(target).panes;
+    else if (!isRoot)
+        left.push_back(Ref::borrow(target));
+    announceChange(self, left, {}, false);
     return none();
 }
 
@@ -202,6 +219,9 @@ Ref insertSplitter(Call& c, PyObject* const* a) {
     Step step(self);
     KeepFocus focus(self);
     if (getAttr(self, n_maximized).get() != Py_None && isInTree(self, target)) unmaximize(self);
+    // A new pane, or one of the area that moves, is all that a split adds;
+    // a splitter brings panes of its own, found by a walk.
+    const bool pane = !isSplitter(sibling);
     {
         Quiet quiet(self);
         c.at(InsertSplitter::insert);
@@ -209,11 +229,19 @@ Ref insertSplitter(Call& c, PyObject* const* a) {
         c.at(InsertSplitter::distribute);
         Ref parent = callMethod(sibling, n_parentWidget);
         if (isSplitter(parent) && sameText(getAttr(self, n_splitSizingAttr), n_distribute)) evenRun(runTop(parent));
+        c.at(InsertSplitter::announce);
+        if (pane) adoptSplit(self, parent);
     }
-    c.at(InsertSplitter::announce);
+    ownChangesDone(self);
     focus.restore();
     step.commit();
-    announce(self, adopt(self).panes, true);
+    if (pane) {
+        std::vector<Ref> added;
+        added.push_back(Ref::borrow(sibling));
+        announceChange(self, {}, added, true);
+    } else {
+        announce(self, adopt(self).panes, true);
+    }
     return none();
 }
 
@@ -284,17 +312,33 @@ Ref eventFilter(Call& c, PyObject* const* a) {
     return callSuper(c, super_, self, n_eventFilter, nullptr, watched, event);
 }
 
-Ref timerEvent(Call& c, PyObject* const* a) {
-    PyObject *self = a[0], *event = a[1];
-    c.at(TimerEvent::pending);
-    Ref pending = getAttr(self, n_collapseTimer);
-    if (truth(pending) && check(PyObject_RichCompareBool(callMethod(event, n_timerId), pending, Py_EQ))) {
-        c.at(TimerEvent::collapse);
-        settle(self);
-        return none();
-    }
-    c.at(TimerEvent::base);
-    return callSuper(c, super_, self, n_timerEvent, nullptr, event);
+// --- the area's own lookups and clean-up -----------------------------------------------
+
+// Through the target's parents: as many steps as the target is deep, where
+// PaneTree's search visits the tree before it.
+Ref findParentSplitter(Call& c, PyObject* const* a) {
+    c.at(FindParentSplitter::lookup);
+    return lookUp(a[1], a[2]);
+}
+
+// Inside a take of the area, the splitters it touched are the only ones it
+// can have left with one child; they are looked at alone.
+Ref cleanupSplitters(Call& c, PyObject* const* a) {
+    PyObject *self = a[0], *node = a[1];
+    c.at(CleanupSplitters::site);
+    if (TakeSite::clean(self, node)) return none();
+    c.at(CleanupSplitters::all);
+    return callSuper(c, super_, self, paneTree::cleanupSplitters, nullptr, node);
+}
+
+// The watch's timer ran out: widgets left the tree behind the area's back.
+// Reached through the timer's weak reference to the area.
+Ref collapseDue(Call& c, PyObject* const* a) {
+    c.at(CollapseDue::collapse);
+    Ref area = call(a[0]);
+    if (area.get() == Py_None || !truth(call(isValid.get(), area))) return none();
+    collapseOrphans(area);
+    return none();
 }
 
 // The root is the area's own child, watched by no splitter: a root deleted
@@ -395,10 +439,19 @@ MethodInfo eventFilterMethod{
     .name = "eventFilter", .line = EventFilter::def, .params = {{"self"}, {"watched"}, {"event"}}, .locals = {"type"},
     .usesSuper = true, .body = eventFilter};
 
-MethodInfo timerEventMethod{
-    .name = "timerEvent", .line = TimerEvent::def,
-    .params = {{"self"}, {"event"}}, .locals = {"pending"}, .usesSuper = true,
-    .body = timerEvent};
+MethodInfo findParentSplitterMethod{
+    .name = "_findParentSplitter",
+    .doc = "The QSplitter below `node` that holds `target`, found through the target's parents, and the\n"
+           "        target's position in it: (splitter, index), or (None, None).",
+    .line = FindParentSplitter::def, .params = {{"self"}, {"node"}, {"target"}},
+    .returns = "tuple[QSplitter | None, int | None]", .body = findParentSplitter};
+
+MethodInfo cleanupSplittersMethod{
+    .name = "_cleanupSplitters", .doc = "Remove splitters that ended up with only one child (promote the child).",
+    .line = CleanupSplitters::def, .params = {{"self"}, {"node"}}, .usesSuper = true, .body = cleanupSplitters};
+
+MethodInfo collapseDueMethod{
+    .name = "_collapseDue", .line = CollapseDue::def, .params = {{"area"}}, .body = collapseDue};
 
 MethodInfo movePaneMethod{
     .name = "movePane",
@@ -509,7 +562,8 @@ ClassInfo paneAreaClass{
                    {"historyChanged", TopLevel::historyChanged, makeLayoutSignal}},
     .methods = {&initMethod, &panesMethod, &neighbourMethod, &saveStateMethod, &restoreStateMethod, &equalizeMethod,
                 &setMaximizedMethod, &maximizedPaneMethod, &takeMethod, &insertSplitterMethod, &refreshMethod,
-                &eventFilterMethod, &timerEventMethod, &childEventMethod, &movePaneMethod, &swapPanesMethod,
+                &eventFilterMethod, &findParentSplitterMethod, &cleanupSplittersMethod, &collapseDueMethod,
+                &childEventMethod, &movePaneMethod, &swapPanesMethod,
                 &resizePaneMethod, &currentPaneMethod, &setSplitSizingMethod, &splitSizingMethod,
                 &focusMovedMethod, &focusChangedMethod, &showEventMethod, &undoMethod, &redoMethod,
                 &canUndoMethod, &canRedoMethod, &setUndoLimitMethod, &undoLimitMethod, &actionsMethod,

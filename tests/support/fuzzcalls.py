@@ -63,7 +63,8 @@ def area_valid_arguments(area, leaf, orientation, event):
     return {"root": leaf("r"), "pane": pane, "direction": "left", "key": None, "state": area.saveState(),
             "factory": None, "target": pane, "sibling": leaf("s"), "orientation": orientation, "before": False,
             "watched": pane, "event": event, "first": area.panes()[0], "second": pane, "pixels": 5,
-            "policy": "split", "old": None, "now": pane, "limit": 3, "name": "equalize", "checked": False}
+            "policy": "split", "old": None, "now": pane, "limit": 3, "name": "equalize", "checked": False,
+            "node": area._root}
 
 
 def call_with(classes, instance, m, valid, j, value, by_keyword):

@@ -68,8 +68,8 @@ def test_a_pane_nobody_holds_is_deleted_later_by_qt_alone(window, how):
     else:
         by_name(area, "b").deleteLater()
     deliver_deletes()
-    # announced while it still existed, then deleted by Qt
-    assert log.events == [("removed", "b"), ("layout",)]
+    # deleted by Qt alone, then announced as a pane deleted outright
+    assert log.events == [("removed", None), ("layout",)]
     assert shape(area._root) == ("H", ["a", "c"])
     assert area.findChildren(QtWidgets.QLabel, "b") == []
     assert shown_windows() == [win]
@@ -82,7 +82,7 @@ def test_the_root_pane_deleted_later_leaves_an_empty_area(qtbot):
     signals = Signals(area)
     area.panes()[0].deleteLater()
     deliver_deletes()
-    assert signals.named() == [("removed", "a"), ("layout",)]
+    assert signals.named() == [("removed", None), ("layout",)]
     assert area._root is None and area.panes() == [] and area.layout().count() == 0
 
 
