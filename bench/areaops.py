@@ -246,7 +246,6 @@ class Case:
         self.psibling = QtWidgets.QLabel("sibling")
         self.psibling.setObjectName("sibling")
         self.depth = depth_of(Melko, self.target, root)
-        self.size_toggle = 0
 
     def settle(self):
         for _ in range(2):
@@ -301,16 +300,17 @@ class Case:
         return self.timed(lambda: area.equalize())
 
     def resize_step(self, window):
+        """From the first size to the second, timed; back, untimed. The
+        window is the active one (Qt paints an active window's focus)."""
+        window.activateWindow()
         self.settle()
-        self.size_toggle ^= 1
-        size = WINDOW[self.size_toggle]
         app = self.app
         t0 = perf_ns()
-        window.resize(*size)
+        window.resize(*WINDOW[1])
         app.sendPostedEvents()
         app.processEvents()
         t1 = perf_ns()
-        window.resize(*WINDOW[self.size_toggle ^ 1])  # back, for the other window's turn
+        window.resize(*WINDOW[0])
         self.settle()
         return t1 - t0
 

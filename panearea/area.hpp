@@ -146,6 +146,10 @@ inline Name n_QTimer{"QTimer"};
 inline Name n_ConnectionType{"ConnectionType"};
 inline Name n_UniqueConnection{"UniqueConnection"};
 inline Name n_collapseDue{"_collapseDue"};
+inline Name n_laidOut{"_laidOut"};
+inline Name n_window{"window"};
+inline Name n_addWidget{"addWidget"};
+inline Name n_isVisible{"isVisible"};
 inline Name n_SIGNAL{"SIGNAL"};
 inline Name n_SLOT{"SLOT"};
 inline Name n_QObject{"QObject"};
@@ -333,6 +337,9 @@ bool unmaximize(PyObject* self);
 Ref keptSizes(PyObject* self, PyObject* splitter);
 
 extern const char* const kEmpty;
+// Whether the layout holds `root`, as the last full _refresh left it
+// (`_laidOut`, a weak reference).
+bool isLaidOut(PyObject* self, PyObject* root);
 void emptyLayout(PyObject* self);
 bool isEmpty(PyObject* self);
 void refuseEmpty(PyObject* self);

@@ -32,6 +32,7 @@ Ref init(Call& c, PyObject* const* a) {
     setAttr(self, n_maximizeSizes, check(PyList_New(0)));
     c.at(Init::collapseTimer);
     makeWatch(self);
+    setAttr(self, n_laidOut, call(weakref.get(), root));  // PaneTree's layout holds it
     c.at(Init::knownPanes);
     Ref known = check(PyDict_New());
     for (const Ref& p : adopt(self).panes) check(PyDict_SetItem(known, p, Py_None));
@@ -200,6 +201,78 @@ Ref take(Call& c, PyObject* const* a) {
     return none();
 }
 
+// [size // 2, size - size // 2], each at least 1: the odd pixel goes to the
+// second pane, as PaneTree's split gives it.
+Ref halves(PyObject* size) {
+    Ref one = newInt(1), two = newInt(2);
+    Ref first = check(PyNumber_FloorDivide(size, two));
+    Ref second = check(PyNumber_Subtract(size, first));
+    if (truth(check(PyObject_RichCompare(first, zero.get(), Py_LE)))) first = Ref::borrow(one.get());
+    if (truth(check(PyObject_RichCompare(second, zero.get(), Py_LE)))) second = Ref::borrow(one.get());
+    Ref list = check(PyList_New(2));
+    PyList_SET_ITEM(list.get(), 0, first.release());
+    PyList_SET_ITEM(list.get(), 1, second.release());
+    return list;
+}
+
+// Whether `outer` holds `inner`, across windows, as PaneTree asks it.
+bool holds(PyObject* outer, PyObject* inner) {
+    for (Ref w = Ref::borrow(inner); w.get() != Py_None; w = callMethod(callMethod(w, n_window), n_parentWidget))
+        if (truth(callMethod(outer, n_isAncestorOf, w))) return true;
+    return false;
+}
+
+// A split of a widget that stands in a splitter with a new widget, as
+// PaneTree's algorithm makes it (the same lookup, sizes and tree), except
+// that the target moves from its splitter into the new one directly: taken
+// out of the window on the way, as PaneTree takes it, it costs Qt a walk
+// over every widget of the window (its focus chain). Answers false, having
+// changed nothing, for any other split (of the root, with a pane that
+// moves, or one to refuse): PaneTree's algorithm makes those.
+bool splitInPlace(PyObject* self, PyObject* orientation, PyObject* target, PyObject* sibling, bool before) {
+    if (!isInstance(target, QWidget.get()) || !isInstance(sibling, QWidget.get()) || sibling == target ||
+        isInstance(orientation, QWidget.get()) || isSplitter(callMethod(sibling, n_parentWidget)) ||
+        holds(sibling, target))
+        return false;
+    auto [parent, index] =
+        unpackPair(callMethod(self, paneTree::findParentSplitter, getAttr(self, paneTree::root), target));
+    if (parent.get() == Py_None) return false;
+    Ref parentSizes = check(PySequence_List(callMethod(parent, n_sizes)));
+    Py_ssize_t count = PyList_GET_SIZE(parentSizes.get());
+    bool hasEntry = truth(check(PyObject_RichCompare(index, newInt(count), Py_LT)));
+    Ref size;  // the target's pixel size
+    if (hasEntry) {
+        size = check(PyObject_GetItem(parentSizes, index));
+    } else if (count > 0) {
+        Ref sum = newInt(0);
+        for (Py_ssize_t i = 0; i < count; ++i) sum = check(PyNumber_Add(sum, PyList_GET_ITEM(parentSizes.get(), i)));
+        size = check(PyNumber_Long(check(PyNumber_TrueDivide(sum, newInt(count)))));
+    } else {
+        size = newInt(100);
+    }
+    Ref splitter = call(QSplitter.get(), orientation);
+    // Once the area is shown, what the two share: the target's extent along
+    // the new splitter's axis, less its handle.
+    Ref extent;
+    if (truth(callMethod(self, n_isVisible))) {
+        bool vertical = !check(PyObject_RichCompareBool(
+            orientation, getAttr(getAttr(Qt.get(), n_Orientation), n_Horizontal), Py_EQ));
+        Ref full = callMethod(target, vertical ? n_height : n_width);
+        extent = check(PyNumber_Subtract(full, callMethod(splitter, n_handleWidth)));
+        if (!truth(check(PyObject_RichCompare(extent, newInt(1), Py_GT)))) extent = Ref();
+    }
+    callMethod(parent, n_insertWidget, index, splitter);
+    callMethod(splitter, n_addWidget, before ? sibling : target);
+    callMethod(splitter, n_addWidget, before ? target : sibling);
+    callMethod(splitter, n_setSizes, halves(extent ? extent.get() : size.get()));
+    if (hasEntry) {
+        check(PyObject_SetItem(parentSizes, index, size));
+        callMethod(parent, n_setSizes, parentSizes);
+    }
+    callMethod(self, paneTree::refresh);
+    return true;
+}
+
 Ref insertSplitter(Call& c, PyObject* const* a) {
     PyObject *self = a[0], *orientation = a[1], *target = a[2], *sibling = a[3], *before = a[4];
     const bool outer = !isQuiet(self);
@@ -213,8 +286,12 @@ Ref insertSplitter(Call& c, PyObject* const* a) {
         target = root.get();
     }
     c.at(InsertSplitter::nested);
-    if (!outer)
+    if (!outer) {
+        c.at(InsertSplitter::inPlace);
+        if (splitInPlace(self, orientation, target, sibling, before == Py_True)) return none();
+        c.at(InsertSplitter::nested);
         return callSuper(c, super_, self, paneTree::insertSplitter, beforeKw.get(), orientation, target, sibling, before);
+    }
     refuseEmpty(self);
     Step step(self);
     KeepFocus focus(self);
@@ -224,8 +301,11 @@ Ref insertSplitter(Call& c, PyObject* const* a) {
     const bool pane = !isSplitter(sibling);
     {
         Quiet quiet(self);
-        c.at(InsertSplitter::insert);
-        callSuper(c, super_, self, paneTree::insertSplitter, beforeKw.get(), orientation, target, sibling, before);
+        c.at(InsertSplitter::inPlace);
+        if (!splitInPlace(self, orientation, target, sibling, before == Py_True)) {
+            c.at(InsertSplitter::insert);
+            callSuper(c, super_, self, paneTree::insertSplitter, beforeKw.get(), orientation, target, sibling, before);
+        }
         c.at(InsertSplitter::distribute);
         Ref parent = callMethod(sibling, n_parentWidget);
         if (isSplitter(parent) && sameText(getAttr(self, n_splitSizingAttr), n_distribute)) evenRun(runTop(parent));
@@ -253,8 +333,13 @@ Ref refresh(Call& c, PyObject* const* a) {
         emptyLayout(self);
         return none();
     }
+    // Inside the area's own operations, a root that the layout holds
+    // already stays there: taken out and put back, it would lay the whole
+    // tree out again.
+    if (isQuiet(self) && isLaidOut(self, root)) return none();
     callSuper(c, super_, self, paneTree::refresh, nullptr);
     root = getAttr(self, paneTree::root);
+    setAttr(self, n_laidOut, call(weakref.get(), root));
     // A layout that adds a widget to a shown PaneArea queues a show() for it
     // instead of showing it. Run now, it shows the root before the operation
     // returns; left queued, it would show a root that leaves the tree in the

@@ -46,7 +46,8 @@ struct Take {
     enum : int { def = 285, nested = 292, successor = 293, take = 295, announce = 297 };
 };
 struct InsertSplitter {
-    enum : int { def = 300, edge = 302, nested = 305, insert = 308, distribute = 309, announce = 310 };
+    enum : int { def = 300, edge = 302, nested = 305, inPlace = 307, insert = 308, distribute = 309,
+        announce = 310 };
 };
 struct Refresh {
     enum : int { def = 313, refresh = 316, showRoot = 317, adopt = 318 };

@@ -230,7 +230,14 @@ Ref keptSizes(PyObject* self, PyObject* splitter) {
 
 const char* const kEmpty = "The PaneArea is empty (its panes were deleted): restoreState() gives it a layout again";
 
+bool isLaidOut(PyObject* self, PyObject* root) {
+    Ref held;
+    if (!check(cpython::lookupAttr(self, n_laidOut, held.out())) || held.get() == Py_None) return false;
+    return call(held).get() == root;
+}
+
 void emptyLayout(PyObject* self) {
+    setAttr(self, n_laidOut, Py_None);
     Ref layout = callMethod(self, n_layout);
     if (layout.get() == Py_None) return;
     while (truth(callMethod(layout, n_count))) callMethod(layout, n_takeAt, zero.get());

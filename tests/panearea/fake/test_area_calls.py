@@ -287,6 +287,7 @@ def _made_s1(ws):
 # changes, the area splits, sizes as saved, then announces.
 I2 = lambda step: RS("split") + [P("splitRight", "insert"), A("_insertSplitter", "nested"),
                                  P("_insertSplitter", step)]  # noqa: E731
+IP = RS("split") + [P("splitRight", "insert"), A("_insertSplitter", "in place")]
 scenario("restoreState-grow", lambda ws: (restore(GROWN)(ws), _made_s1(ws))[0], plan="A", sizes=None,
          check=_check_grown, rows=[
              *settle(RS("validate")),
@@ -295,6 +296,9 @@ scenario("restoreState-grow", lambda ws: (restore(GROWN)(ws), _made_s1(ws))[0], 
              (("isAncestorOf", AREA, "N"), RS("factory answer")),
              (("focusWidget", AREA), RS("tree now")),
              (("parent", "N"), RS("free panes")),
+             # not a split in place: the root is split by PaneTree's algorithm
+             (("parentWidget", "N"), IP), (("isAncestorOf", "N", "A"), IP), (("window", "A"), IP),
+             (("parentWidget", AREA), IP),
              (("isAncestorOf", "N", "A"), I2("refuse")), (("window", "A"), I2("refuse")),
              (("parentWidget", AREA), I2("refuse")),
              (("parentWidget", "N"), I2("sibling parent")),
@@ -505,7 +509,7 @@ def take_b_rows():
         # T went, R kept its two children: nothing to clean up
         (("parentWidget", "T"), F("cleanup") + [A("_cleanupSplitters", "site")]),
         (("count", "R"), F("cleanup") + [A("_cleanupSplitters", "site")]),
-        *area_refresh(F("refresh"), 1, "R"),
+        # the layout holds R already: PaneTree's refresh is not needed
         *watch("R", 1, "C", T("take")),  # C's new place in R
         *own_changes(T("announce")),
         *announce(T("announce"), removed="B", layout=False),
@@ -562,22 +566,23 @@ def _check_split(ws, res):
 
 # The new splitter, and the place it took in T, are all that the area
 # adopts and watches.
+IS = S("in place")
+# A pane in a splitter split with a new widget: the area's own split, which
+# PaneTree's makes the same, without taking B out of the window on the way.
 scenario("split", call("splitRight", "B", "N"), check=_check_split, rows=[
     *settle(S("edge")),
     (("focusWidget", AREA), S("nested")),
-    (("isAncestorOf", "N", "B"), PI("refuse")), (("window", "B"), PI("refuse")), (("parentWidget", AREA), PI("refuse")),
-    *find(SMALL, "B", PI("lookup"))[0],
-    (("parentWidget", "N"), PI("sibling parent")),
-    (("sizes", "T"), PI("sizes")),
-    (("QSplitter", "S1", H), PI("new splitter")),
-    (("isVisible", AREA), PI("extent")),
-    (("insertWidget", "T", 0, "S1"), PI("insert splitter")),
-    (("setParent", "B", None), PI("detach target")),
-    (("addWidget", "S1", "B"), PI("target first")),
-    (("addWidget", "S1", "N"), PI("sibling second")),
-    (("setSizes", "S1", [149, 149]), PI("set sizes")),
-    (("setSizes", "T", [298, 299]), PI("set parent sizes")),
-    *area_refresh(PI("refresh"), 1, "R"),
+    (("parentWidget", "N"), IS),
+    (("isAncestorOf", "N", "B"), IS), (("window", "B"), IS), (("parentWidget", AREA), IS),
+    *find(SMALL, "B", IS)[0],
+    (("sizes", "T"), IS),
+    (("QSplitter", "S1", H), IS),
+    (("isVisible", AREA), IS),
+    (("insertWidget", "T", 0, "S1"), IS),
+    (("addWidget", "S1", "B"), IS),
+    (("addWidget", "S1", "N"), IS),
+    (("setSizes", "S1", [149, 149]), IS),
+    (("setSizes", "T", [298, 299]), IS),
     (("parentWidget", "N"), S("distribute")),
     (("setChildrenCollapsible", "S1", False), S("announce")), (("count", "S1"), S("announce")),
     *watch("S1", 0, "B", S("announce")), *watch("S1", 1, "N", S("announce")),
@@ -597,6 +602,10 @@ SD = lambda step: [P("splitDown", "insert"), A("_insertSplitter", step)]  # noqa
 scenario("split-not-in-area", call("splitDown", "X", "N"), check=_check_no_split, rows=[
     *settle(SD("edge")),
     (("focusWidget", AREA), SD("nested")),
+    (("parentWidget", "N"), SD("in place")),
+    (("isAncestorOf", "N", "X"), SD("in place")), (("window", "X"), SD("in place")),
+    (("parentWidget", "X"), SD("in place")),
+    *find(SMALL, "X", SD("in place"))[0],
     (("isAncestorOf", "N", "X"), SD("insert") + [P("_insertSplitter", "refuse")]),
     (("window", "X"), SD("insert") + [P("_insertSplitter", "refuse")]),
     (("parentWidget", "X"), SD("insert") + [P("_insertSplitter", "refuse")]),
@@ -758,7 +767,6 @@ scenario("_collapseDue", lambda ws: ws["area"]._collapseTimer.fk_fire(), prepare
              *healthy_r()[3:],  # back in the first pass: R's children listed
              *walk(AFTER_TAKE_B, CD("collapse")), *walk(AFTER_TAKE_B, CD("collapse")),
              (("count", "R"), CD("collapse")),
-             *area_refresh(CD("collapse"), 1, "R"),
              *adopt(AFTER_TAKE_B, CD("collapse")),
              (("count", "R"), CD("collapse")), (("setSizes", "R", [300, 601]), CD("collapse")),
              *announce(CD("collapse"), removed="B", layout=False),
