@@ -281,6 +281,9 @@ def evaluate(rep, results, counts):
         line(SLOPE_RANGE[0] <= s <= SLOPE_RANGE[1], "lookup grows linearly with tree size (%s binding): "
              "log-log slope %.2f over %d..%d panes (accepted %.2f..%.2f)" % (
                  binding, s, min(n for n, _ in points), max(n for n, _ in points), *SLOPE_RANGE))
+    if "area" in results.get("real", {}):
+        from bench import areaops
+        areaops.evaluate(line, results["real"]["area"])
     rep("  %d of %d targets met" % (sum(verdicts), len(verdicts)))
     return verdicts
 
@@ -446,6 +449,10 @@ def main(argv):
             continue
         print("bench: %s binding ..." % binding, file=sys.stderr, flush=True)
         results[binding] = run_module("bench.worker", binding, *extra)
+    if "real" in results:
+        # PaneArea on large trees: a worker of its own (its trees are big).
+        print("bench: PaneArea operations on large trees ...", file=sys.stderr, flush=True)
+        results["real"]["area"] = run_module("bench.areaops", "--worker", *(["--quick"] if args.quick else []))
     samples = 5 if args.quick else 21
     pyc_dir = os.path.join(ROOT, "build", "bench-pyc")
     compile_pure(pyc_dir)
@@ -478,6 +485,9 @@ def main(argv):
     for binding, res in results.items():
         print_trees(rep, binding, res["trees"])
     print_states(rep, results)
+    if "area" in results.get("real", {}):
+        from bench import areaops
+        areaops.report(rep, results["real"]["area"])
     print_imports(rep, imports, samples)
     print_root_checks(rep, results)
     print_counts(rep, counts)

@@ -356,11 +356,13 @@ Ref refresh(Call& c, PyObject* const* a) {
 
 // --- events ------------------------------------------------------------------------------
 
-// A pane that is about to be deleted (deleteLater, or close() with
-// WA_DeleteOnClose) is taken out while it still exists, as take would, and
-// paneRemoved carries it. A widget deleted outright leaves its splitter
-// while it is being destroyed: the splitter still counts it then, so the
-// collapse waits for a zero-time timer.
+// The area installs this filter nowhere (its watch on the splitters'
+// handles costs an ordinary event nothing); an application may install it
+// on a pane. A pane that is about to be deleted (deleteLater, or close()
+// with WA_DeleteOnClose) is then taken out while it still exists, as take
+// would, and paneRemoved carries it. A splitter's ChildRemoved (a widget
+// deleted outright still counts while it is being destroyed) starts the
+// watch's timer.
 Ref eventFilter(Call& c, PyObject* const* a) {
     PyObject *self = a[0], *watched = a[1], *event = a[2];
     c.at(EventFilter::type);

@@ -230,3 +230,14 @@ def test_an_edge_split_of_an_empty_area_refuses_a_widget_that_holds_it(window):
     with pytest.raises(ValueError):
         area.splitRight(area, win)  # the window holds the area
     assert area._root is None and area.panes() == [] and area.layout().count() == 0
+
+
+def test_a_pane_that_other_code_moves_away_leaves_no_hole(window):
+    win, area = window
+    signals = Signals(area)
+    holder = QtWidgets.QWidget()
+    by_name(area, "b").setParent(holder)  # the splitter drops b's handle: the area hears of it
+    settle()
+    assert shape(area._root) == ("H", ["a", "c"]) and [p.objectName() for p in area.panes()] == ["a", "c"]
+    assert signals.named() == [("removed", "b"), ("layout",)]
+    assert holder.findChild(QtWidgets.QLabel, "b") is not None and shown_windows() == [win]
