@@ -241,3 +241,32 @@ def test_a_pane_that_other_code_moves_away_leaves_no_hole(window):
     assert shape(area._root) == ("H", ["a", "c"]) and [p.objectName() for p in area.panes()] == ["a", "c"]
     assert signals.named() == [("removed", "b"), ("layout",)]
     assert holder.findChild(QtWidgets.QLabel, "b") is not None and shown_windows() == [win]
+
+
+class CountingFilter(PaneArea):
+    """Counts the events that reach the area's event filter."""
+
+    seen = 0
+
+    def eventFilter(self, watched, event):
+        CountingFilter.seen += 1
+        return super().eventFilter(watched, event)
+
+
+def test_the_events_of_panes_and_splitters_cost_the_area_nothing(qtbot):
+    win = QtWidgets.QWidget()
+    qtbot.addWidget(win)
+    a = pane("a")
+    area = CountingFilter(a)
+    QtWidgets.QHBoxLayout(win).addWidget(area)
+    area.splitRight(a, pane("b"))
+    area.splitDown(a, pane("c"))
+    win.resize(800, 600)
+    win.show()
+    qtbot.waitExposed(win)
+    for size in ((700, 500), (900, 650)):
+        win.resize(*size)
+        settle()
+    area.panes()[1].update()
+    settle()
+    assert CountingFilter.seen == 0
