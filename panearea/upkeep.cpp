@@ -66,7 +66,10 @@ void watchHandle(PyObject* self, PyObject* splitter, PyObject* index) {
     Ref timer = watchTimer(self);
     if (!timer) return;
     Ref handle = callMethod(splitter, n_handle, index);
-    if (handle.get() == Py_None) return;
+    // PySide6 may answer a wrapper it keeps of an object that Qt deleted
+    // and whose address the handle took over (a layout's item): no handle
+    // to connect, then.
+    if (!isInstance(handle, QWidget.get())) return;
     Ref unique = getAttr(getAttr(Qt.get(), n_ConnectionType), n_UniqueConnection);
     const Signatures& by = signatures();
     if (by.destroyed) {
@@ -307,7 +310,12 @@ void collapseOrphans(PyObject* self) {
     if (rootLost(self, root)) return becomeEmpty(self);
     Tree tree = walkArea(self);
     bool holes = false;
-    for (const Ref& s : tree.splitters) holes = holes || childCount(s) < 2;
+    std::vector<Ref> left;  // what is left in each splitter of one widget
+    for (const Ref& s : tree.splitters) {
+        Py_ssize_t n = childCount(s);
+        holes = holes || n < 2;
+        if (n == 1) left.push_back(childAt(s, 0));
+    }
     if (!holes) {
         // A maximised pane that went with the widgets shows the others again.
         Ref maximized = getAttr(self, n_maximized);
@@ -334,6 +342,17 @@ void collapseOrphans(PyObject* self) {
     for (const auto& [s, sz] : sizes)
         if (contains(after.splitters, s) && childCount(s) == PyList_GET_SIZE(sz.get())) callMethod(s, n_setSizes, sz);
     focus.restore();
+    // The current pane was closed (Qt moved the focus on when it was
+    // hidden) and has gone from a splitter of two: the pane next to it in
+    // what is left takes its space, and the focus, as after a take.
+    Ref closing;
+    if (check(cpython::lookupAttr(self, n_closing, closing.out())) && closing.get() != Py_None) {
+        setAttr(self, n_closing, Py_None);
+        if (left.size() == 1 && !contains(after.panes, closing)) {
+            Ref next = endPane(left.front(), true);
+            if (next.get() != Py_None) makeCurrent(self, next);
+        }
+    }
     announce(self, after.panes, false);
 }
 

@@ -970,12 +970,18 @@ class _Connectable:
                 slot()
 
 
-class QSplitterHandle(_Named):
-    """A splitter's handle of one child: made with the child's place, gone
-    (``destroyed``) when the child leaves the splitter."""
+class QSplitterHandle(QWidget):
+    """A splitter's handle of one child: made with the child's place (by Qt:
+    no binding call), gone (``destroyed``) when the child leaves the
+    splitter."""
+
+    def __new__(cls, splitter, child):
+        made = STATE.last_widget
+        self = QWidget.__new__(cls, name="%s|%s" % (splitter.fk_name, child.fk_name))  # named after its place
+        STATE.last_widget = made
+        return self
 
     def __init__(self, splitter, child):
-        self.fk_name = "%s|%s" % (splitter.fk_name, child.fk_name)  # named after its place
         self.destroyed = _Connectable(self, "destroyed")
 
 

@@ -752,7 +752,7 @@ scenario("_collapseDue", lambda ws: ws["area"]._collapseTimer.fk_fire(), prepare
              (("isValid", AREA), CD("collapse")),
              (("isValid", "R"), CD("collapse")), (("parentWidget", "R"), CD("collapse")),
              *walk(GONE, CD("collapse")),
-             (("count", "R"), CD("collapse")), (("count", "T"), CD("collapse")),
+             (("count", "R"), CD("collapse")), (("count", "T"), CD("collapse")), (("widget", "T", 0), CD("collapse")),
              (("focusWidget", AREA), CD("collapse")),
              (("sizes", "R"), CD("collapse")), (("sizes", "T"), CD("collapse")),
              (("count", "R"), C("count")), (("widget", "R", 0), C("widget")),
