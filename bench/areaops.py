@@ -349,8 +349,6 @@ def run(Melko, app, sizes, samples, with_floor, seed=7):
                 got["equalize pane"].append(case.equalize_pane())
                 if not big or r < 3:
                     got["equalize"].append(case.equalize())
-                got["resize"].append(case.resize_step(case.window))
-                fl["resize"].append(case.resize_step(case.plain.window))
                 if floors:
                     s, t = case.split_take_floor()
                     fl["split"].append(s)
@@ -359,6 +357,11 @@ def run(Melko, app, sizes, samples, with_floor, seed=7):
                         if op == "equalize" and big and r >= 3:
                             continue
                         fl[op].append(floors[op](case))
+                # The second window resized in a round pays for what the
+                # first left behind: the two take turns.
+                windows = [("area", case.window), ("plain", case.plain.window)]
+                for which, window in (windows if r % 2 else windows[::-1]):
+                    (got if which == "area" else fl)["resize"].append(case.resize_step(window))
                 case.settle()
         finally:
             gc.enable()
