@@ -105,7 +105,7 @@ def _strip(fake):
     # A C no-op that binds like a method: the item's base constructor costs a
     # C call and nothing else.
     fake.QPluginWidget.__init__ = floor.load().VectorcallNoop()
-    fake.Qt = type("Qt", (), {"Orientation": fake.Orientation})
+    fake.Qt = type("Qt", (), {"Orientation": fake.Orientation, "ConnectionType": fake.ConnectionType})
     return fake
 
 

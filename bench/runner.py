@@ -296,6 +296,9 @@ def evaluate(rep, results, counts):
             worst = max(states["shown"][n], states["shown-fresh"][n])
             line(worst <= RESTORE_TARGET * direct, "shown restore within %.1fx of the direct build at %s panes: "
                  "%.2fx (%s vs %s)" % (RESTORE_TARGET, n, ratio(worst, direct), fmt_ns(worst), fmt_ns(direct)))
+    if "area" in results.get("real", {}):
+        from bench import areaops
+        areaops.evaluate(line, results["real"]["area"])
     rep("  %d of %d targets met" % (sum(verdicts), len(verdicts)))
     return verdicts
 
@@ -461,6 +464,10 @@ def main(argv):
             continue
         print("bench: %s binding ..." % binding, file=sys.stderr, flush=True)
         results[binding] = run_module("bench.worker", binding, *extra)
+    if "real" in results:
+        # PaneArea on large trees: a worker of its own (its trees are big).
+        print("bench: PaneArea operations on large trees ...", file=sys.stderr, flush=True)
+        results["real"]["area"] = run_module("bench.areaops", "--worker", *(["--quick"] if args.quick else []))
     samples = 5 if args.quick else 21
     pyc_dir = os.path.join(ROOT, "build", "bench-pyc")
     compile_pure(pyc_dir)
@@ -493,6 +500,9 @@ def main(argv):
     for binding, res in results.items():
         print_trees(rep, binding, res["trees"])
     print_states(rep, results)
+    if "area" in results.get("real", {}):
+        from bench import areaops
+        areaops.report(rep, results["real"]["area"])
     print_imports(rep, imports, samples)
     print_root_checks(rep, results)
     print_counts(rep, counts)

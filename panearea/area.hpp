@@ -21,7 +21,6 @@ using namespace frame;
 inline Name n_init{"__init__"};
 // PaneArea's own state.
 inline Name n_knownPanes{"_knownPanes"};
-inline Name n_watched{"_watched"};
 inline Name n_maximized{"_maximized"};
 inline Name n_maximizeHidden{"_maximizeHidden"};
 inline Name n_maximizeSizes{"_maximizeSizes"};
@@ -159,6 +158,23 @@ inline Name n_setAccessibleName{"setAccessibleName"};
 inline Name n_setAccessibleDescription{"setAccessibleDescription"};
 inline Name n_split{"split"};
 inline Name n_distribute{"distribute"};
+inline Name n_destroyed{"destroyed"};
+inline Name n_start{"start"};
+inline Name n_stop{"stop"};
+inline Name n_isActive{"isActive"};
+inline Name n_setSingleShot{"setSingleShot"};
+inline Name n_setInterval{"setInterval"};
+inline Name n_timeout{"timeout"};
+inline Name n_QTimer{"QTimer"};
+inline Name n_ConnectionType{"ConnectionType"};
+inline Name n_UniqueConnection{"UniqueConnection"};
+inline Name n_collapseDue{"_collapseDue"};
+inline Name n_laidOut{"_laidOut"};
+inline Name n_window{"window"};
+inline Name n_isVisible{"isVisible"};
+inline Name n_SIGNAL{"SIGNAL"};
+inline Name n_SLOT{"SLOT"};
+inline Name n_QObject{"QObject"};
 
 inline Global QWidget{"QWidget"};
 inline Global QSplitter{"QSplitter"};
@@ -237,8 +253,13 @@ struct Tree {
 
 Tree walkTree(PyObject* root);
 Tree walkArea(PyObject* self);
+// The splitter of the tree below `node` that holds `target`, and the
+// target's position in it, found through the target's parents: a pair, or
+// (None, None). What PaneArea's `_findParentSplitter` answers.
+Ref lookUp(PyObject* node, PyObject* target);
 // The splitters from the one that holds `node` up to the root, each with
-// the position of the node below it, as `_findParentSplitter` answers them.
+// the position of the node below it, found through the node's parents.
+// Empty for the root itself and for a widget that is not in the tree.
 std::vector<std::pair<Ref, Ref>> pathUp(PyObject* self, PyObject* node);
 bool isBelowRoot(PyObject* self, PyObject* w);  // what take can take out
 bool isInTree(PyObject* self, PyObject* w);
@@ -248,7 +269,11 @@ long long asSize(PyObject* value);
 Ref sizesOf(PyObject* splitter);
 bool sameOrientation(PyObject* a, PyObject* b);
 Ref runTop(PyObject* splitter);
+// Even shares along the run of splitters of one orientation that `top` is
+// the outermost of; evenAll: along every run below `root`, each splitter
+// read and set once.
 void evenRun(PyObject* top);
+void evenAll(PyObject* root);
 
 struct Rect {
     long long x, y, w, h;
@@ -265,6 +290,11 @@ inline bool towardsStart(Direction d) { return d == Direction::Left || d == Dire
 // overlaps the pane's, the nearest; of equally near ones, the one that
 // overlaps most. None at the edge of the area.
 Ref beside(PyObject* self, PyObject* pane, const Rect& p, Direction side, const Tree& tree);
+// The same answer, found from the splitter where the pane's side of the area
+// meets the widget beside it: only the panes along that edge are measured.
+// Falls back to measuring every pane where the geometry is degenerate (an
+// area not laid out yet).
+Ref besideOf(PyObject* self, PyObject* pane, const Rect& p, Direction side);
 // The first (or last) pane under `node`, going down its first (last) children.
 Ref endPane(PyObject* node, bool last);
 
@@ -312,18 +342,69 @@ private:
     Ref focused_;
 };
 
+// The area's watch on its splitters: a zero-time single-shot QTimer
+// (`_collapseTimer`) that the `destroyed` signal of every splitter handle of
+// the tree starts, Qt to Qt. A splitter deletes a child's handle whenever
+// the child leaves it (deleted, deleted later, closed, moved by other code),
+// so that an ordinary event costs the area nothing. Its timeout runs the
+// collapse (`_collapseDue`). The area's own operations make and drop
+// handles too: they stop the timer once done (`ownChangesDone`).
+void makeWatch(PyObject* self);
+void watchHandle(PyObject* self, PyObject* splitter, PyObject* index);
+void ownChangesDone(PyObject* self);
+// Every splitter of the tree keeps its panes above zero size and is
+// watched, every handle of it: the whole tree, after changes the area did
+// not make itself (a restore, a collapse, a subclass's own splitters).
+// Answers the walk.
 Tree adopt(PyObject* self);
+// After a split by PaneTree's algorithm: the new splitter (the one that
+// holds the sibling), and its place in its parent.
+void adoptSplit(PyObject* self, PyObject* splitter);
 void emitSignal(PyObject* self, PyObject* name, PyObject* arg = nullptr);
+// Compares the panes after an operation with the panes the area knew
+// before (`_knownPanes`, a dict in the order they came), then emits
+// paneRemoved and paneAdded for the difference and layoutChanged once.
 void announce(PyObject* self, const std::vector<Ref>& after, bool layoutChanged);
+// The same, for an operation that knows what it added and removed: the
+// removed ones that the area knew, the added ones it did not.
+void announceChange(PyObject* self, const std::vector<Ref>& removed, const std::vector<Ref>& added,
+                    bool layoutChanged);
+bool isKnown(PyObject* self, PyObject* pane);
 bool unmaximize(PyObject* self);
 Ref keptSizes(PyObject* self, PyObject* splitter);
 
 extern const char* const kEmpty;
+// Whether the layout holds `root`, as the last full _refresh left it
+// (`_laidOut`, a weak reference).
+bool isLaidOut(PyObject* self, PyObject* root);
 void emptyLayout(PyObject* self);
 bool isEmpty(PyObject* self);
 void refuseEmpty(PyObject* self);
 void becomeEmpty(PyObject* self);
 void scheduleCollapse(PyObject* self);
+void collapseOrphans(PyObject* self);
+
+// Around PaneTree's take of `target`: where the take changes the number of
+// children of a splitter (the target's splitter, and the one above it),
+// noted before, so that the area's `_cleanupSplitters` looks there alone,
+// and the handle that a promoted widget gets is watched.
+class TakeSite {
+public:
+    TakeSite(PyObject* self, PyObject* target);
+    ~TakeSite();
+    // After the take: watches the promoted widget's handle.
+    void done();
+    // While the take runs: whether the splitters it touched keep two
+    // children or more (the clean-up has nothing to do then).
+    static bool clean(PyObject* self, PyObject* node);
+    TakeSite(const TakeSite&) = delete;
+    TakeSite& operator=(const TakeSite&) = delete;
+
+private:
+    PyObject* self_;
+    Ref parent_, grand_, index_;  // the target's splitter, the one above it, its position there
+    bool known_ = false, dissolved_ = false;  // whether the clean-up found the target's splitter gone
+};
 
 // The current pane: the one that holds the focus, or last held it.
 // The pane of the area that holds `widget` (itself, or a widget inside it),

@@ -236,17 +236,33 @@ Ref splitSizing(Call& c, PyObject* const* a) {
 Ref focusMoved(Call& c, PyObject* const* a) {
     PyObject *old = a[0], *now = a[1];
     c.at(FocusMoved::areas);
+    std::vector<Ref> areas;
     for (Ref w = Ref::borrow(now); w.get() != Py_None; w = callMethod(w, n_parentWidget))
-        if (isInstance(w, PaneAreaClass.get())) callMethod(w, n_focusChangedSlot, old, now);
+        if (isInstance(w, PaneAreaClass.get())) areas.push_back(Ref::borrow(w.get()));
+    // And the areas that the focus left: a current pane that is closed
+    // gives it to a widget outside the area, or to none.
+    if (old != Py_None && truth(call(isValid.get(), old)))
+        for (Ref w = Ref::borrow(old); w.get() != Py_None; w = callMethod(w, n_parentWidget))
+            if (isInstance(w, PaneAreaClass.get()) && !contains(areas, w)) areas.push_back(Ref::borrow(w.get()));
+    for (const Ref& area : areas) callMethod(area, n_focusChangedSlot, old, now);
     return none();
 }
 
 // The pane that the focus moves into becomes the current pane.
 Ref focusChanged(Call& c, PyObject* const* a) {
-    PyObject *self = a[0], *now = a[2];
+    PyObject *self = a[0], *old = a[1], *now = a[2];
     c.at(FocusChanged::pane);
     // Qt may still announce focus changes while the area is being destroyed.
-    if (now == Py_None || !truth(call(isValid.get(), self))) return none();
+    if (!truth(call(isValid.get(), self))) return none();
+    // The current pane gave the focus away as it was hidden (closed, say):
+    // if it leaves, the collapse gives the focus to the pane that takes its
+    // space.
+    if (old != Py_None && truth(call(isValid.get(), old))) {
+        Ref was = paneHolding(self, old);
+        if (was && was.get() == getAttr(self, n_current).get() && truth(callMethod(was, n_isHidden)))
+            setAttr(self, n_closing, was);
+    }
+    if (now == Py_None) return none();
     Ref pane = paneHolding(self, now);
     c.at(FocusChanged::current);
     if (pane && pane.get() != getAttr(self, n_current).get()) {

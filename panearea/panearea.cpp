@@ -31,10 +31,12 @@ Ref init(Call& c, PyObject* const* a) {
     c.at(Init::keptSizes);
     setAttr(self, n_maximizeSizes, check(PyList_New(0)));
     c.at(Init::collapseTimer);
-    setAttr(self, n_collapseTimer, zero.get());
-    setAttr(self, n_watched, check(PyList_New(0)));
+    makeWatch(self);
+    setAttr(self, n_laidOut, call(weakref.get(), root));  // PaneTree's layout holds it
     c.at(Init::knownPanes);
-    setAttr(self, n_knownPanes, toList(adopt(self).panes));
+    Ref known = check(PyDict_New());
+    for (const Ref& p : adopt(self).panes) check(PyDict_SetItem(known, p, Py_None));
+    setAttr(self, n_knownPanes, known);
     c.at(Init::current);
     setAttr(self, n_current, Py_None);
     setAttr(self, n_shownOnce, Py_False);
@@ -58,15 +60,14 @@ Ref neighbour(Call& c, PyObject* const* a) {
     Direction side = parseDirection(direction);
     c.at(Neighbour::walk);
     settle(self);
-    Tree tree = walkArea(self);
-    if (!contains(tree.panes, pane)) raise(PyExc_ValueError, "Pane is not in this PaneArea");
+    if (!isPaneOf(self, pane)) raise(PyExc_ValueError, "Pane is not in this PaneArea");
     c.at(Neighbour::hidden);
     // A hidden pane (another one is maximised) has no place on screen.
     if (!truth(callMethod(pane, n_isVisibleTo, self))) return none();
     c.at(Neighbour::rect);
     const Rect p = rectIn(self, pane);
     c.at(Neighbour::nearest);
-    return beside(self, pane, p, side, tree);
+    return besideOf(self, pane, p, side);
 }
 
 
@@ -74,26 +75,24 @@ Ref neighbour(Call& c, PyObject* const* a) {
 
 Ref equalize(Call& c, PyObject* const* a) {
     PyObject *self = a[0], *pane = a[1];
-    std::vector<Ref> runs;  // the outermost splitter of each run to even out
+    Ref run;  // with a pane: the outermost splitter of its run
     c.at(Equalize::which);
     settle(self);
-    if (pane == Py_None) {
-        for (Ref& s : walkArea(self).splitters) {
-            Ref parent = callMethod(s, n_parentWidget);
-            if (!isSplitter(parent) || !sameOrientation(parent, s)) runs.push_back(std::move(s));
-        }
-    } else {
+    if (pane != Py_None) {
         c.at(Equalize::path);
         auto path = pathUp(self, pane);
         if (path.empty() && pane != getAttr(self, paneTree::root).get())
             raise(PyExc_ValueError, "Pane is not in this PaneArea");
-        if (!path.empty()) runs.push_back(runTop(path.front().first));
+        if (!path.empty()) run = runTop(path.front().first);
     }
     Step step(self);
     c.at(Equalize::unmaximize);
     unmaximize(self);
     c.at(Equalize::evenOut);
-    for (const Ref& s : runs) evenRun(s);
+    if (pane == Py_None)
+        evenAll(getAttr(self, paneTree::root));
+    else if (run)
+        evenRun(run);
     c.at(Equalize::announce);
     step.commit();
     if (!isQuiet(self)) emitSignal(self, n_layoutChanged);
@@ -113,14 +112,18 @@ Ref setMaximized(Call& c, PyObject* const* a) {
         return none();
     }
     c.at(SetMaximized::refuse);
-    if (!isPaneOf(self, pane)) raise(PyExc_ValueError, "Pane is not in this PaneArea");
+    // The splitters above the pane, found before anything changes: a
+    // maximise shows and hides widgets and sets sizes, but moves none.
+    if (isSplitter(pane)) raise(PyExc_ValueError, "Pane is not in this PaneArea");
+    auto path = pathUp(self, pane);
+    if (path.empty() && pane != getAttr(self, paneTree::root).get())
+        raise(PyExc_ValueError, "Pane is not in this PaneArea");
     c.at(SetMaximized::same);
     if (getAttr(self, n_maximized).get() == pane) return none();
     Step step(self);
     c.at(SetMaximized::unmaximize);
     unmaximize(self);
     c.at(SetMaximized::path);
-    auto path = pathUp(self, pane);
     // From the root down: keep each splitter's sizes, hide what is beside
     // the path, so that the pane gets the whole area.
     Ref hidden = check(PyList_New(0));
@@ -161,7 +164,12 @@ Ref take(Call& c, PyObject* const* a) {
     PyObject *self = a[0], *target = a[1];
     const bool outer = !isQuiet(self);
     c.at(Take::nested);
-    if (!outer) return callSuper(c, super_, self, paneTree::take, nullptr, target);
+    if (!outer) {
+        TakeSite site(self, target);
+        callSuper(c, super_, self, paneTree::take, nullptr, target);
+        site.done();
+        return none();
+    }
     settle(self);
     if (isEmpty(self)) return none();  // nothing to take out
     Step step(self);
@@ -169,18 +177,100 @@ Ref take(Call& c, PyObject* const* a) {
     if (getAttr(self, n_maximized).get() != Py_None && isBelowRoot(self, target)) unmaximize(self);
     c.at(Take::successor);
     Ref next = successor(self, target);
+    const bool isRoot = target == getAttr(self, paneTree::root).get();
     {
         Quiet quiet(self);
         c.at(Take::take);
+        TakeSite site(self, target);
         callSuper(c, super_, self, paneTree::take, nullptr, target);
+        site.done();
     }
     c.at(Take::announce);
+    ownChangesDone(self);
     focus.restore();
     setAttr(self, n_closing, Py_None);
     if (next) makeCurrent(self, next);
     step.commit();
-    announce(self, adopt(self).panes, false);
+    // The panes that left with the target: those the area knew.
+    std::vector<Ref> left;
+    if (!isRoot && isSplitter(target))
+        left = walkTree(target).panes;
+    else if (!isRoot)
+        left.push_back(Ref::borrow(target));
+    announceChange(self, left, {}, false);
     return none();
+}
+
+// [size // 2, size - size // 2], each at least 1: the odd pixel goes to the
+// second pane, as PaneTree's split gives it.
+Ref halves(PyObject* size) {
+    Ref one = newInt(1), two = newInt(2);
+    Ref first = check(PyNumber_FloorDivide(size, two));
+    Ref second = check(PyNumber_Subtract(size, first));
+    if (truth(check(PyObject_RichCompare(first, zero.get(), Py_LE)))) first = Ref::borrow(one.get());
+    if (truth(check(PyObject_RichCompare(second, zero.get(), Py_LE)))) second = Ref::borrow(one.get());
+    Ref list = check(PyList_New(2));
+    PyList_SET_ITEM(list.get(), 0, first.release());
+    PyList_SET_ITEM(list.get(), 1, second.release());
+    return list;
+}
+
+// Whether `outer` holds `inner`, across windows, as PaneTree asks it.
+bool holds(PyObject* outer, PyObject* inner) {
+    for (Ref w = Ref::borrow(inner); w.get() != Py_None; w = callMethod(callMethod(w, n_window), n_parentWidget))
+        if (truth(callMethod(outer, n_isAncestorOf, w))) return true;
+    return false;
+}
+
+// A split of a widget that stands in a splitter with a new widget, as
+// PaneTree's algorithm makes it (the same lookup, sizes and tree), except
+// that the target moves from its splitter into the new one directly: taken
+// out of the window on the way, as PaneTree takes it, it costs Qt a walk
+// over every widget of the window (its focus chain). Answers false, having
+// changed nothing, for any other split (of the root, with a pane that
+// moves, or one to refuse): PaneTree's algorithm makes those.
+bool splitInPlace(PyObject* self, PyObject* orientation, PyObject* target, PyObject* sibling, bool before) {
+    if (!isInstance(target, QWidget.get()) || !isInstance(sibling, QWidget.get()) || sibling == target ||
+        isInstance(orientation, QWidget.get()) || isSplitter(callMethod(sibling, n_parentWidget)) ||
+        holds(sibling, target))
+        return false;
+    auto [parent, index] =
+        unpackPair(callMethod(self, paneTree::findParentSplitter, getAttr(self, paneTree::root), target));
+    if (parent.get() == Py_None) return false;
+    Ref parentSizes = check(PySequence_List(callMethod(parent, n_sizes)));
+    Py_ssize_t count = PyList_GET_SIZE(parentSizes.get());
+    bool hasEntry = truth(check(PyObject_RichCompare(index, newInt(count), Py_LT)));
+    Ref size;  // the target's pixel size
+    if (hasEntry) {
+        size = check(PyObject_GetItem(parentSizes, index));
+    } else if (count > 0) {
+        Ref sum = newInt(0);
+        for (Py_ssize_t i = 0; i < count; ++i) sum = check(PyNumber_Add(sum, PyList_GET_ITEM(parentSizes.get(), i)));
+        size = check(PyNumber_Long(check(PyNumber_TrueDivide(sum, newInt(count)))));
+    } else {
+        size = newInt(100);
+    }
+    Ref splitter = call(QSplitter.get(), orientation);
+    // Once the area is shown, what the two share: the target's extent along
+    // the new splitter's axis, less its handle.
+    Ref extent;
+    if (truth(callMethod(self, n_isVisible))) {
+        bool vertical = !check(PyObject_RichCompareBool(
+            orientation, getAttr(getAttr(Qt.get(), n_Orientation), n_Horizontal), Py_EQ));
+        Ref full = callMethod(target, vertical ? n_height : n_width);
+        extent = check(PyNumber_Subtract(full, callMethod(splitter, n_handleWidth)));
+        if (!truth(check(PyObject_RichCompare(extent, newInt(1), Py_GT)))) extent = Ref();
+    }
+    callMethod(parent, n_insertWidget, index, splitter);
+    callMethod(splitter, n_addWidget, before ? sibling : target);
+    callMethod(splitter, n_addWidget, before ? target : sibling);
+    callMethod(splitter, n_setSizes, halves(extent ? extent.get() : size.get()));
+    if (hasEntry) {
+        check(PyObject_SetItem(parentSizes, index, size));
+        callMethod(parent, n_setSizes, parentSizes);
+    }
+    callMethod(self, paneTree::refresh);
+    return true;
 }
 
 Ref insertSplitter(Call& c, PyObject* const* a) {
@@ -196,24 +286,42 @@ Ref insertSplitter(Call& c, PyObject* const* a) {
         target = root.get();
     }
     c.at(InsertSplitter::nested);
-    if (!outer)
+    if (!outer) {
+        c.at(InsertSplitter::inPlace);
+        if (splitInPlace(self, orientation, target, sibling, before == Py_True)) return none();
+        c.at(InsertSplitter::nested);
         return callSuper(c, super_, self, paneTree::insertSplitter, beforeKw.get(), orientation, target, sibling, before);
+    }
     refuseEmpty(self);
     Step step(self);
     KeepFocus focus(self);
     if (getAttr(self, n_maximized).get() != Py_None && isInTree(self, target)) unmaximize(self);
+    // A new pane, or one of the area that moves, is all that a split adds;
+    // a splitter brings panes of its own, found by a walk.
+    const bool pane = !isSplitter(sibling);
     {
         Quiet quiet(self);
-        c.at(InsertSplitter::insert);
-        callSuper(c, super_, self, paneTree::insertSplitter, beforeKw.get(), orientation, target, sibling, before);
+        c.at(InsertSplitter::inPlace);
+        if (!splitInPlace(self, orientation, target, sibling, before == Py_True)) {
+            c.at(InsertSplitter::insert);
+            callSuper(c, super_, self, paneTree::insertSplitter, beforeKw.get(), orientation, target, sibling, before);
+        }
         c.at(InsertSplitter::distribute);
         Ref parent = callMethod(sibling, n_parentWidget);
         if (isSplitter(parent) && sameText(getAttr(self, n_splitSizingAttr), n_distribute)) evenRun(runTop(parent));
+        c.at(InsertSplitter::announce);
+        if (pane) adoptSplit(self, parent);
     }
-    c.at(InsertSplitter::announce);
+    ownChangesDone(self);
     focus.restore();
     step.commit();
-    announce(self, adopt(self).panes, true);
+    if (pane) {
+        std::vector<Ref> added;
+        added.push_back(Ref::borrow(sibling));
+        announceChange(self, {}, added, true);
+    } else {
+        announce(self, adopt(self).panes, true);
+    }
     return none();
 }
 
@@ -225,8 +333,13 @@ Ref refresh(Call& c, PyObject* const* a) {
         emptyLayout(self);
         return none();
     }
+    // Inside the area's own operations, a root that the layout holds
+    // already stays there: taken out and put back, it would lay the whole
+    // tree out again.
+    if (isQuiet(self) && isLaidOut(self, root)) return none();
     callSuper(c, super_, self, paneTree::refresh, nullptr);
     root = getAttr(self, paneTree::root);
+    setAttr(self, n_laidOut, call(weakref.get(), root));
     // A layout that adds a widget to a shown PaneArea queues a show() for it
     // instead of showing it. Run now, it shows the root before the operation
     // returns; left queued, it would show a root that leaves the tree in the
@@ -243,11 +356,13 @@ Ref refresh(Call& c, PyObject* const* a) {
 
 // --- events ------------------------------------------------------------------------------
 
-// A pane that is about to be deleted (deleteLater, or close() with
-// WA_DeleteOnClose) is taken out while it still exists, as take would, and
-// paneRemoved carries it. A widget deleted outright leaves its splitter
-// while it is being destroyed: the splitter still counts it then, so the
-// collapse waits for a zero-time timer.
+// The area installs this filter nowhere (its watch on the splitters'
+// handles costs an ordinary event nothing); an application may install it
+// on a pane. A pane that is about to be deleted (deleteLater, or close()
+// with WA_DeleteOnClose) is then taken out while it still exists, as take
+// would, and paneRemoved carries it. A splitter's ChildRemoved (a widget
+// deleted outright still counts while it is being destroyed) starts the
+// watch's timer.
 Ref eventFilter(Call& c, PyObject* const* a) {
     PyObject *self = a[0], *watched = a[1], *event = a[2];
     c.at(EventFilter::type);
@@ -284,17 +399,33 @@ Ref eventFilter(Call& c, PyObject* const* a) {
     return callSuper(c, super_, self, n_eventFilter, nullptr, watched, event);
 }
 
-Ref timerEvent(Call& c, PyObject* const* a) {
-    PyObject *self = a[0], *event = a[1];
-    c.at(TimerEvent::pending);
-    Ref pending = getAttr(self, n_collapseTimer);
-    if (truth(pending) && check(PyObject_RichCompareBool(callMethod(event, n_timerId), pending, Py_EQ))) {
-        c.at(TimerEvent::collapse);
-        settle(self);
-        return none();
-    }
-    c.at(TimerEvent::base);
-    return callSuper(c, super_, self, n_timerEvent, nullptr, event);
+// --- the area's own lookups and clean-up -----------------------------------------------
+
+// Through the target's parents: as many steps as the target is deep, where
+// PaneTree's search visits the tree before it.
+Ref findParentSplitter(Call& c, PyObject* const* a) {
+    c.at(FindParentSplitter::lookup);
+    return lookUp(a[1], a[2]);
+}
+
+// Inside a take of the area, the splitters it touched are the only ones it
+// can have left with one child; they are looked at alone.
+Ref cleanupSplitters(Call& c, PyObject* const* a) {
+    PyObject *self = a[0], *node = a[1];
+    c.at(CleanupSplitters::site);
+    if (TakeSite::clean(self, node)) return none();
+    c.at(CleanupSplitters::all);
+    return callSuper(c, super_, self, paneTree::cleanupSplitters, nullptr, node);
+}
+
+// The watch's timer ran out: widgets left the tree behind the area's back.
+// Reached through the timer's weak reference to the area.
+Ref collapseDue(Call& c, PyObject* const* a) {
+    c.at(CollapseDue::collapse);
+    Ref area = call(a[0]);
+    if (area.get() == Py_None || !truth(call(isValid.get(), area))) return none();
+    collapseOrphans(area);
+    return none();
 }
 
 // The root is the area's own child, watched by no splitter: a root deleted
@@ -414,10 +545,19 @@ MethodInfo eventFilterMethod{
     .name = "eventFilter", .line = EventFilter::def, .params = {{"self"}, {"watched"}, {"event"}}, .locals = {"type"},
     .usesSuper = true, .body = eventFilter};
 
-MethodInfo timerEventMethod{
-    .name = "timerEvent", .line = TimerEvent::def,
-    .params = {{"self"}, {"event"}}, .locals = {"pending"}, .usesSuper = true,
-    .body = timerEvent};
+MethodInfo findParentSplitterMethod{
+    .name = "_findParentSplitter",
+    .doc = "The QSplitter below `node` that holds `target`, found through the target's parents, and the\n"
+           "        target's position in it: (splitter, index), or (None, None).",
+    .line = FindParentSplitter::def, .params = {{"self"}, {"node"}, {"target"}},
+    .returns = "tuple[QSplitter | None, int | None]", .body = findParentSplitter};
+
+MethodInfo cleanupSplittersMethod{
+    .name = "_cleanupSplitters", .doc = "Remove splitters that ended up with only one child (promote the child).",
+    .line = CleanupSplitters::def, .params = {{"self"}, {"node"}}, .usesSuper = true, .body = cleanupSplitters};
+
+MethodInfo collapseDueMethod{
+    .name = "_collapseDue", .line = CollapseDue::def, .params = {{"area"}}, .body = collapseDue};
 
 MethodInfo movePaneMethod{
     .name = "movePane",
@@ -541,7 +681,8 @@ ClassInfo paneAreaClass{
                    {"historyChanged", TopLevel::historyChanged, makeLayoutSignal}},
     .methods = {&initMethod, &panesMethod, &neighbourMethod, &saveStateMethod, &restoreStateMethod, &equalizeMethod,
                 &setMaximizedMethod, &maximizedPaneMethod, &takeMethod, &insertSplitterMethod, &refreshMethod,
-                &eventFilterMethod, &timerEventMethod, &childEventMethod, &movePaneMethod, &swapPanesMethod,
+                &eventFilterMethod, &findParentSplitterMethod, &cleanupSplittersMethod, &collapseDueMethod,
+                &childEventMethod, &movePaneMethod, &swapPanesMethod,
                 &resizePaneMethod, &currentPaneMethod, &setSplitSizingMethod, &splitSizingMethod,
                 &focusMovedMethod, &focusChangedMethod, &showEventMethod, &undoMethod, &redoMethod,
                 &canUndoMethod, &canRedoMethod, &setUndoLimitMethod, &undoLimitMethod, &actionsMethod,

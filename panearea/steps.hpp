@@ -46,7 +46,8 @@ struct Take {
     enum : int { def = 285, nested = 292, successor = 293, take = 295, announce = 297 };
 };
 struct InsertSplitter {
-    enum : int { def = 300, edge = 302, nested = 305, insert = 308, distribute = 309, announce = 310 };
+    enum : int { def = 300, edge = 302, nested = 305, inPlace = 307, insert = 308, distribute = 309,
+        announce = 310 };
 };
 struct Refresh {
     enum : int { def = 313, refresh = 316, showRoot = 317, adopt = 318 };
@@ -55,8 +56,14 @@ struct EventFilter {
     enum : int { def = 321, type = 328, deferredDelete = 330, quiet = 331, root = 333, take = 334, keepForQt = 335,
         childRemoved = 337, close = 338, base = 339 };
 };
-struct TimerEvent {
-    enum : int { def = 342, pending = 344, collapse = 346, base = 351 };
+struct FindParentSplitter {
+    enum : int { def = 342, lookup = 346 };
+};
+struct CleanupSplitters {
+    enum : int { def = 347, site = 349, all = 350 };
+};
+struct CollapseDue {
+    enum : int { def = 351, collapse = 352 };
 };
 struct ChildEvent {
     enum : int { def = 354, childRemoved = 356, base = 358 };

@@ -17,40 +17,95 @@ std::unordered_map<PyObject*, int>& quietCounts() {
 
 bool isQuiet(PyObject* self) { return quietCounts().count(self) != 0; }
 
-// Identity set of the items of a sequence attribute of the area; empty while
-// the attribute is not set yet (a _refresh from within PaneTree.__init__).
-std::unordered_set<PyObject*> identities(PyObject* self, PyObject* name, Ref& keepAlive) {
-    Ref value;
-    if (!check(cpython::lookupAttr(self, name, value.out()))) value = check(PyList_New(0));
-    keepAlive = check(PySequence_Fast(value, "the area's lists must be sequences"));
-    std::unordered_set<PyObject*> set;
-    Py_ssize_t n = PySequence_Fast_GET_SIZE(keepAlive.get());
-    PyObject** items = PySequence_Fast_ITEMS(keepAlive.get());
-    for (Py_ssize_t i = 0; i < n; ++i) set.insert(items[i]);
-    return set;
+void makeWatch(PyObject* self) {
+    Ref timer = call(getAttr(QtCore.get(), n_QTimer), self);
+    callMethod(timer, n_setSingleShot, Py_True);
+    callMethod(timer, n_setInterval, zero.get());
+    // To a function with a weak reference to the area: the connection lives
+    // as long as the timer, which the area owns.
+    Ref due = call(partial.get(), getAttr(PaneAreaClass.get(), n_collapseDue), call(weakref.get(), self));
+    callMethod(getAttr(timer, n_timeout), n_connect, due);
+    setAttr(self, n_collapseTimer, timer);
 }
 
-// Every splitter of the area keeps its panes above zero size, and the area
-// watches every pane and splitter for deletion (eventFilter). `_watched`
-// holds the widgets of the tree that are set up so, as of the last walk:
-// only new ones are set up, and one that left the tree and comes back is
-// set up again. Answers the walk.
+// The timer, or NULL before __init__ made it.
+Ref watchTimer(PyObject* self) {
+    Ref timer;
+    if (!check(cpython::lookupAttr(self, n_collapseTimer, timer.out())) || timer.get() == Py_None) return Ref();
+    return timer;
+}
+
+namespace {
+
+// Qt's own connection from a handle's `destroyed` to the timer's `start`,
+// with no Python in it. The bindings each keep something for every
+// connection that the other does not: PySide6 for a bound Qt slot (so it is
+// connected there by the signatures, SIGNAL/SLOT, which it alone has), PyQt6
+// for a Python callable.
+struct Signatures {
+    Ref destroyed, start;  // SIGNAL("destroyed()"), SLOT("start()"); NULL without them
+};
+
+const Signatures& signatures() {
+    static Signatures* known = nullptr;
+    if (!known) {
+        known = new Signatures();  // kept for the process
+        Ref signal, slot;
+        if (check(cpython::lookupAttr(QtCore.get(), n_SIGNAL, signal.out())) &&
+            check(cpython::lookupAttr(QtCore.get(), n_SLOT, slot.out()))) {
+            known->destroyed = call(signal, check(PyUnicode_FromString("destroyed()")));
+            known->start = call(slot, check(PyUnicode_FromString("start()")));
+        }
+    }
+    return *known;
+}
+
+}  // namespace
+
+void watchHandle(PyObject* self, PyObject* splitter, PyObject* index) {
+    Ref timer = watchTimer(self);
+    if (!timer) return;
+    Ref handle = callMethod(splitter, n_handle, index);
+    // PySide6 may answer a wrapper it keeps of an object that Qt deleted
+    // and whose address the handle took over (a layout's item): no handle
+    // to connect, then.
+    if (!isInstance(handle, QWidget.get())) return;
+    Ref unique = getAttr(getAttr(Qt.get(), n_ConnectionType), n_UniqueConnection);
+    const Signatures& by = signatures();
+    if (by.destroyed) {
+        call(getAttr(getAttr(QtCore.get(), n_QObject), n_connect), handle, by.destroyed, timer, by.start, unique);
+        return;
+    }
+    try {
+        callMethod(getAttr(handle, n_destroyed), n_connect, getAttr(timer, n_start), unique);
+    } catch (const PyFailure&) {
+        // A handle watched already: PyQt6 refuses a second unique
+        // connection with a TypeError.
+        if (!PyErr_ExceptionMatches(PyExc_TypeError)) throw;
+        PyErr_Clear();
+    }
+}
+
+void ownChangesDone(PyObject* self) {
+    if (Ref timer = watchTimer(self)) callMethod(timer, n_stop);
+}
+
 Tree adopt(PyObject* self) {
     Tree tree = walkArea(self);
-    Ref watchedList;
-    std::unordered_set<PyObject*> watched = identities(self, n_watched, watchedList);
     for (const Ref& s : tree.splitters) {
-        if (watched.count(s.get())) continue;
         callMethod(s, n_setChildrenCollapsible, Py_False);
-        callMethod(s, n_installEventFilter, self);
+        for (Py_ssize_t i = 0, n = childCount(s); i < n; ++i) watchHandle(self, s, newInt(i));
     }
-    for (const Ref& p : tree.panes)
-        if (!watched.count(p.get())) callMethod(p, n_installEventFilter, self);
-    Ref now = check(PyList_New(0));
-    for (const Ref& s : tree.splitters) check(PyList_Append(now, s));
-    for (const Ref& p : tree.panes) check(PyList_Append(now, p));
-    setAttr(self, n_watched, now);
+    ownChangesDone(self);
     return tree;
+}
+
+void adoptSplit(PyObject* self, PyObject* splitter) {
+    if (!isSplitter(splitter)) return;
+    callMethod(splitter, n_setChildrenCollapsible, Py_False);
+    for (Py_ssize_t i = 0, n = childCount(splitter); i < n; ++i) watchHandle(self, splitter, newInt(i));
+    Ref parent = callMethod(splitter, n_parentWidget);
+    if (isSplitter(parent)) watchHandle(self, parent, callMethod(parent, n_indexOf, splitter));
 }
 
 void emitSignal(PyObject* self, PyObject* name, PyObject* arg) {
@@ -61,47 +116,103 @@ void emitSignal(PyObject* self, PyObject* name, PyObject* arg) {
         callMethod(signal, n_emit);
 }
 
-// Compares the panes after an operation with the panes the area knew
-// before, remembers the new ones, then emits paneRemoved and paneAdded for
-// the difference and layoutChanged once.
-void announce(PyObject* self, const std::vector<Ref>& after, bool layoutChanged) {
-    Ref before;
-    std::unordered_set<PyObject*> wasThere = identities(self, n_knownPanes, before), isThere;
-    Py_ssize_t n = PySequence_Fast_GET_SIZE(before.get());
-    PyObject** items = PySequence_Fast_ITEMS(before.get());
-    for (const Ref& p : after) isThere.insert(p.get());
-    std::vector<Ref> removed, added;
-    for (Py_ssize_t i = 0; i < n; ++i)
-        if (!isThere.count(items[i])) removed.push_back(Ref::borrow(items[i]));
-    for (const Ref& p : after)
-        if (!wasThere.count(p.get())) added.push_back(Ref::borrow(p.get()));
+namespace {
 
-    setAttr(self, n_knownPanes, toList(after));
-    // A pane deleted outright is announced once its C++ object is gone: the
-    // bindings disagree on what a dead wrapper becomes in a signal (None, or
-    // a TypeError from emit), so it is None under both.
-    for (const Ref& p : removed) emitSignal(self, n_paneRemoved, truth(call(isValid.get(), p)) ? p.get() : Py_None);
+// The panes the area knows: a dict, made on first use.
+Ref knownPanes(PyObject* self) {
+    Ref known;
+    if (!check(cpython::lookupAttr(self, n_knownPanes, known.out())) || !PyDict_Check(known)) {
+        known = check(PyDict_New());
+        setAttr(self, n_knownPanes, known);
+    }
+    return known;
+}
+
+// A pane deleted outright is announced once its C++ object is gone: the
+// bindings disagree on what a dead wrapper becomes in a signal (None, or
+// a TypeError from emit), so it is None under both.
+void emitRemoved(PyObject* self, PyObject* pane) {
+    emitSignal(self, n_paneRemoved, truth(call(isValid.get(), pane)) ? pane : Py_None);
+}
+
+}  // namespace
+
+bool isKnown(PyObject* self, PyObject* pane) { return check(PyDict_Contains(knownPanes(self), pane)) != 0; }
+
+void announce(PyObject* self, const std::vector<Ref>& after, bool layoutChanged) {
+    Ref before = knownPanes(self);
+    Ref now = check(PyDict_New());
+    for (const Ref& p : after) check(PyDict_SetItem(now, p, Py_None));
+    std::vector<Ref> removed, added;
+    PyObject *key, *value;
+    Py_ssize_t pos = 0;
+    while (PyDict_Next(before, &pos, &key, &value))
+        if (!check(PyDict_Contains(now, key))) removed.push_back(Ref::borrow(key));
+    for (const Ref& p : after)
+        if (!check(PyDict_Contains(before, p))) added.push_back(Ref::borrow(p.get()));
+
+    setAttr(self, n_knownPanes, now);
+    for (const Ref& p : removed) emitRemoved(self, p);
     for (const Ref& p : added) emitSignal(self, n_paneAdded, p);
     if (layoutChanged || !removed.empty() || !added.empty()) emitSignal(self, n_layoutChanged);
 }
 
+void announceChange(PyObject* self, const std::vector<Ref>& removed, const std::vector<Ref>& added,
+                    bool layoutChanged) {
+    Ref known = knownPanes(self);
+    std::vector<Ref> gone, come;
+    for (const Ref& p : removed)
+        if (check(PyDict_Contains(known, p))) {
+            check(PyDict_DelItem(known, p));
+            gone.push_back(Ref::borrow(p.get()));
+        }
+    for (const Ref& p : added)
+        if (!check(PyDict_Contains(known, p))) {
+            check(PyDict_SetItem(known, p, Py_None));
+            come.push_back(Ref::borrow(p.get()));
+        }
+    for (const Ref& p : gone) emitRemoved(self, p);
+    for (const Ref& p : come) emitSignal(self, n_paneAdded, p);
+    if (layoutChanged || !gone.empty() || !come.empty()) emitSignal(self, n_layoutChanged);
+}
+
 // Undoes setMaximized: shows what it hid and gives the splitters on the path
 // their sizes back. Only widgets still in the tree are touched: one deleted
-// in the meantime is no longer there, and must not be called. Answers
-// whether a pane was maximised.
+// in the meantime is no longer there, and must not be called. The path is
+// checked from the root down, each splitter in the one above it; a widget
+// that left it is looked up in the tree. Answers whether a pane was
+// maximised.
 bool unmaximize(PyObject* self) {
     if (getAttr(self, n_maximized).get() == Py_None) return false;
-    Tree tree = walkArea(self);
-    Ref hidden = check(PySequence_List(getAttr(self, n_maximizeHidden)));
-    for (Py_ssize_t i = 0; i < PyList_GET_SIZE(hidden.get()); ++i) {
-        PyObject* w = PyList_GET_ITEM(hidden.get(), i);
-        if (tree.has(w)) callMethod(w, n_show);
-    }
-    Ref kept = check(PySequence_List(getAttr(self, n_maximizeSizes)));
-    for (Py_ssize_t i = 0; i < PyList_GET_SIZE(kept.get()); ++i) {
-        auto [splitter, sizes] = unpackPair(Ref::borrow(PyList_GET_ITEM(kept.get(), i)));
-        if (contains(tree.splitters, splitter) && childCount(splitter) == check(PyObject_Length(sizes)))
-            callMethod(splitter, n_setSizes, sizes);
+    Ref root = getAttr(self, paneTree::root);
+    if (root.get() != Py_None) {
+        Ref kept = check(PySequence_List(getAttr(self, n_maximizeSizes)));
+        std::unordered_set<PyObject*> onPath;  // splitters of the path that are still in the tree
+        PyObject* above = nullptr;
+        for (Py_ssize_t i = 0; i < PyList_GET_SIZE(kept.get()); ++i) {
+            auto [splitter, sizes] = unpackPair(Ref::borrow(PyList_GET_ITEM(kept.get(), i)));
+            bool inTree = above ? truth(call(isValid.get(), splitter)) &&
+                                      callMethod(splitter, n_parentWidget).get() == above
+                                : splitter.get() == root.get();
+            if (!inTree) break;
+            onPath.insert(splitter.get());
+            above = splitter.get();
+        }
+        auto stillThere = [&](PyObject* w) {
+            if (onPath.count(w)) return true;
+            if (!truth(call(isValid.get(), w))) return false;
+            return onPath.count(callMethod(w, n_parentWidget).get()) != 0 || isInTree(self, w);
+        };
+        Ref hidden = check(PySequence_List(getAttr(self, n_maximizeHidden)));
+        for (Py_ssize_t i = 0; i < PyList_GET_SIZE(hidden.get()); ++i) {
+            PyObject* w = PyList_GET_ITEM(hidden.get(), i);
+            if (stillThere(w)) callMethod(w, n_show);
+        }
+        for (Py_ssize_t i = 0; i < PyList_GET_SIZE(kept.get()); ++i) {
+            auto [splitter, sizes] = unpackPair(Ref::borrow(PyList_GET_ITEM(kept.get(), i)));
+            if (stillThere(splitter) && childCount(splitter) == check(PyObject_Length(sizes)))
+                callMethod(splitter, n_setSizes, sizes);
+        }
     }
     setAttr(self, n_maximized, Py_None);
     setAttr(self, n_maximizeHidden, check(PyList_New(0)));
@@ -122,7 +233,14 @@ Ref keptSizes(PyObject* self, PyObject* splitter) {
 
 const char* const kEmpty = "The PaneArea is empty (its panes were deleted): restoreState() gives it a layout again";
 
+bool isLaidOut(PyObject* self, PyObject* root) {
+    Ref held;
+    if (!check(cpython::lookupAttr(self, n_laidOut, held.out())) || held.get() == Py_None) return false;
+    return call(held).get() == root;
+}
+
 void emptyLayout(PyObject* self) {
+    setAttr(self, n_laidOut, Py_None);
     Ref layout = callMethod(self, n_layout);
     if (layout.get() == Py_None) return;
     while (truth(callMethod(layout, n_count))) callMethod(layout, n_takeAt, zero.get());
@@ -153,13 +271,11 @@ void becomeEmpty(PyObject* self) {
     if (truth(call(isValid.get(), root)) && isSplitter(root) && childCount(root) == 0 &&
         callMethod(root, n_parentWidget).get() == self)
         callMethod(root, n_setParent, Py_None);
-    setAttr(self, n_watched, check(PyList_New(0)));
     announce(self, {}, true);
 }
 
 void scheduleCollapse(PyObject* self) {
-    if (truth(getAttr(self, n_collapseTimer))) return;
-    setAttr(self, n_collapseTimer, callMethod(self, n_startTimer, zero.get()));
+    if (Ref timer = watchTimer(self)) callMethod(timer, n_start);
 }
 
 // Takes out every splitter left with no widget at all (its panes deleted in
@@ -194,7 +310,12 @@ void collapseOrphans(PyObject* self) {
     if (rootLost(self, root)) return becomeEmpty(self);
     Tree tree = walkArea(self);
     bool holes = false;
-    for (const Ref& s : tree.splitters) holes = holes || childCount(s) < 2;
+    std::vector<Ref> left;  // what is left in each splitter of one widget
+    for (const Ref& s : tree.splitters) {
+        Py_ssize_t n = childCount(s);
+        holes = holes || n < 2;
+        if (n == 1) left.push_back(childAt(s, 0));
+    }
     if (!holes) {
         // A maximised pane that went with the widgets shows the others again.
         Ref maximized = getAttr(self, n_maximized);
@@ -221,6 +342,17 @@ void collapseOrphans(PyObject* self) {
     for (const auto& [s, sz] : sizes)
         if (contains(after.splitters, s) && childCount(s) == PyList_GET_SIZE(sz.get())) callMethod(s, n_setSizes, sz);
     focus.restore();
+    // The current pane was closed (Qt moved the focus on when it was
+    // hidden) and has gone from a splitter of two: the pane next to it in
+    // what is left takes its space, and the focus, as after a take.
+    Ref closing;
+    if (check(cpython::lookupAttr(self, n_closing, closing.out())) && closing.get() != Py_None) {
+        setAttr(self, n_closing, Py_None);
+        if (left.size() == 1 && !contains(after.panes, closing)) {
+            Ref next = endPane(left.front(), true);
+            if (next.get() != Py_None) makeCurrent(self, next);
+        }
+    }
     announce(self, after.panes, false);
 }
 
@@ -228,11 +360,62 @@ void collapseOrphans(PyObject* self) {
 // operation of the area, so that the operation starts from a tree without
 // holes, and the panes deleted before it are announced before its own.
 void settle(PyObject* self) {
-    Ref pending;
-    if (!check(cpython::lookupAttr(self, n_collapseTimer, pending.out())) || !truth(pending)) return;
-    callMethod(self, n_killTimer, pending);
-    setAttr(self, n_collapseTimer, zero.get());
+    Ref timer = watchTimer(self);
+    if (!timer || !truth(callMethod(timer, n_isActive))) return;
+    callMethod(timer, n_stop);
     collapseOrphans(self);
+}
+
+namespace {
+
+// The takes running, per area, innermost last.
+std::unordered_map<PyObject*, std::vector<TakeSite*>>& takeSites() {
+    static auto* sites = new std::unordered_map<PyObject*, std::vector<TakeSite*>>();
+    return *sites;
+}
+
+}  // namespace
+
+TakeSite::TakeSite(PyObject* self, PyObject* target) : self_(self) {
+    if (isInstance(target, QWidget.get())) {
+        Ref parent = callMethod(target, n_parentWidget);
+        if (isSplitter(parent)) {
+            Ref grand = callMethod(parent, n_parentWidget);
+            if (isSplitter(grand)) {
+                index_ = callMethod(grand, n_indexOf, parent);
+                grand_ = std::move(grand);
+            }
+            parent_ = std::move(parent);
+        }
+    }
+    takeSites()[self].push_back(this);
+}
+
+TakeSite::~TakeSite() {
+    auto it = takeSites().find(self_);
+    it->second.pop_back();
+    if (it->second.empty()) takeSites().erase(it);
+}
+
+bool TakeSite::clean(PyObject* self, PyObject* node) {
+    auto it = takeSites().find(self);
+    if (it == takeSites().end()) return false;
+    TakeSite& site = *it->second.back();
+    if (!site.parent_ || node != getAttr(self, paneTree::root).get()) return false;
+    // The target's splitter, unless the take dissolved it, and the one above.
+    bool kept = site.grand_ ? callMethod(site.parent_, n_parentWidget).get() == site.grand_.get()
+                            : getAttr(self, paneTree::root).get() == site.parent_.get();
+    site.dissolved_ = site.grand_ && !kept;
+    site.known_ = true;
+    if (kept && childCount(site.parent_) < 2) return false;
+    return !site.grand_ || childCount(site.grand_) >= 2;
+}
+
+void TakeSite::done() {
+    // A dissolved splitter's place went to the widget promoted into it.
+    if (!grand_) return;
+    if (!known_) dissolved_ = callMethod(parent_, n_parentWidget).get() != grand_.get();
+    if (dissolved_) watchHandle(self_, grand_, index_);
 }
 
 Ref paneHolding(PyObject* self, PyObject* widget) {

@@ -10,7 +10,7 @@ type checkers see PyQt6's when told ``MELKO_PYQT6`` is true (``mypy
 
 from typing import Any, Callable, ClassVar, Literal, TypeAlias, TypedDict, overload
 
-from Melko import MELKO_PYQT6, QEvent, QtCore, QtGui, QTimerEvent, QWidget, Signal
+from Melko import MELKO_PYQT6, QEvent, QtCore, QtGui, QWidget, Signal
 from Orvex_Window.panetree import PaneTree
 
 __test__: dict[str, object]
@@ -37,6 +37,9 @@ class PaneArea(PaneTree):
     signals ``paneAdded(QWidget)``, ``paneRemoved(QWidget)`` and
     ``layoutChanged()``. Its splitters never let a pane be dragged to zero
     size, and a pane that the application deletes leaves no hole behind.
+    A split, take, lookup, neighbour, maximise and equalize of one pane cost
+    in proportion to how deep the pane is, not to how many panes there are
+    (``_findParentSplitter`` walks up from the target).
 
     Example::
 
@@ -51,8 +54,9 @@ class PaneArea(PaneTree):
     paneAdded: ClassVar[Signal]
     """Emitted with each pane that an operation put into the area."""
     paneRemoved: ClassVar[Signal]
-    """Emitted with each pane that left the area; with None for a pane whose
-    C++ object was deleted before the area heard of it."""
+    """Emitted with each pane that left the area; with None for a pane that
+    the application deleted (outright, later, or by closing it): the area
+    hears of it once Qt has deleted it."""
     layoutChanged: ClassVar[Signal]
     """Emitted once after every operation that changed the layout."""
     currentPaneChanged: ClassVar[Signal]
@@ -211,13 +215,9 @@ class PaneArea(PaneTree):
     # PyQt6 declares every object parameter of a virtual as optional.
     if not MELKO_PYQT6:
         def eventFilter(self, watched: QtCore.QObject, event: QEvent) -> bool:
-            """Take out a pane that is about to be deleted, and close the hole
-            that a pane deleted outright leaves; every other event goes on to
-            the base class."""
-        def timerEvent(self, event: QTimerEvent) -> None:
-            """Close, on the next turn of the event loop, the hole that a pane
-            deleted outright left (its splitter still counted it while it was
-            being destroyed)."""
+            """Installed on a pane by the application (the area installs it
+            nowhere): take the pane out while it still exists when it is about
+            to be deleted; every other event goes on to the base class."""
         def childEvent(self, event: QtCore.QChildEvent) -> None:
             """Notice a root that other code deleted or moved away: the area is
             then empty, announces the panes it lost, and restoreState() gives it
@@ -231,13 +231,9 @@ class PaneArea(PaneTree):
             base class."""
     else:
         def eventFilter(self, watched: QtCore.QObject | None, event: QEvent | None) -> bool:
-            """Take out a pane that is about to be deleted, and close the hole
-            that a pane deleted outright leaves; every other event goes on to
-            the base class."""
-        def timerEvent(self, event: QTimerEvent | None) -> None:
-            """Close, on the next turn of the event loop, the hole that a pane
-            deleted outright left (its splitter still counted it while it was
-            being destroyed)."""
+            """Installed on a pane by the application (the area installs it
+            nowhere): take the pane out while it still exists when it is about
+            to be deleted; every other event goes on to the base class."""
         def childEvent(self, event: QtCore.QChildEvent | None) -> None:
             """Notice a root that other code deleted or moved away: the area is
             then empty, announces the panes it lost, and restoreState() gives it

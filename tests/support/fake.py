@@ -336,6 +336,8 @@ def reparent(w, parent, index=None):
     old = w.fk_parent
     if old is not None:
         old.fk_children.remove(w)
+        if isinstance(old, QSplitter):
+            old.fk_drop_handle(w)
     w.fk_parent = parent
     if parent is not None:
         if index is None:
@@ -630,6 +632,28 @@ class QSplitter(QWidget):
         return None
 
     @binding()
+    def indexOf(self, w):
+        kids = self.fk_children
+        return next((i for i, k in enumerate(kids) if k is w), -1)
+
+    @binding()
+    def handle(self, i):
+        i = need_int(i, "handle")
+        kids = self.fk_children
+        if not 0 <= i < len(kids):
+            return None
+        handles = self.__dict__.setdefault("fk_handles", {})
+        if id(kids[i]) not in handles:
+            handles[id(kids[i])] = QSplitterHandle(self, kids[i])
+        return handles[id(kids[i])]
+
+    def fk_drop_handle(self, w):
+        """The handle of a child that leaves goes, and says so."""
+        handle = self.__dict__.get("fk_handles", {}).pop(id(w), None)
+        if handle is not None:
+            handle.destroyed.fk_fire()
+
+    @binding()
     def handleWidth(self):
         return 4
 
@@ -756,8 +780,13 @@ class _QtReads(type):
         return _read("Qt.Orientation", _Orientations)
 
 
+class ConnectionType(enum.Enum):
+    AutoConnection = 0
+    UniqueConnection = 0x80
+
+
 class Qt(metaclass=_QtReads):
-    pass
+    ConnectionType = ConnectionType
 
 
 # -- the status items' names ----------------------------------------------------------
@@ -901,7 +930,108 @@ class QCoreApplication:
         enter("sendPostedEvents", "QCoreApplication.sendPostedEvents", receiver, (event_type,))
 
 
-QtCore = types.SimpleNamespace(QCoreApplication=QCoreApplication, QEvent=QEvent)
+def slot_name(slot):
+    """A slot as the log shows it: "T1.start" for a method of a fake object."""
+    owner = getattr(slot, "__self__", None)
+    if isinstance(owner, _Named):
+        return "%s.%s" % (owner.fk_name, slot.__name__)
+    if isinstance(slot, functools.partial):
+        return "partial(%s)" % getattr(slot.func, "__name__", slot.func)
+    return slot
+
+
+class _Connectable:
+    """A signal of a fake Qt object: ``connect(slot, type)`` is a binding
+    call (("connect", owner, signal name, slot, type)); a unique connection
+    made twice raises TypeError, as PyQt6 does. ``fk_fire()`` runs the slots
+    as Qt would: a fake timer's ``start`` directly, without a log entry (Qt
+    connects it to Qt), any other slot called."""
+
+    def __init__(self, owner, name):
+        self.owner, self.name, self.fk_slots = owner, name, []
+
+    def connect(self, slot, kind=None):
+        answer = enter("connect", "Signal.connect", self.owner, (self.name, slot_name(slot), kind))
+        if answer is not GO:
+            return answer
+        if not callable(slot):
+            raise TypeError("connect: the slot is not callable")
+        if kind is ConnectionType.UniqueConnection and any(s == slot for s in self.fk_slots):
+            raise TypeError("connection is not unique")
+        self.fk_slots.append(slot)
+        return True
+
+    def fk_fire(self):
+        for slot in list(self.fk_slots):
+            owner = getattr(slot, "__self__", None)
+            if isinstance(owner, QTimer) and slot.__name__ == "start":
+                owner.fk_active = True
+            else:
+                slot()
+
+
+class QSplitterHandle(QWidget):
+    """A splitter's handle of one child: made with the child's place (by Qt:
+    no binding call), gone (``destroyed``) when the child leaves the
+    splitter."""
+
+    def __new__(cls, splitter, child):
+        made = STATE.last_widget
+        self = QWidget.__new__(cls, name="%s|%s" % (splitter.fk_name, child.fk_name))  # named after its place
+        STATE.last_widget = made
+        return self
+
+    def __init__(self, splitter, child):
+        self.destroyed = _Connectable(self, "destroyed")
+
+
+class QTimer(_Named):
+    """``QTimer(parent)``: a timer that tests run out with ``fk_fire()``."""
+
+    def __new__(cls, *args):
+        self = object.__new__(cls)
+        self.fk_name = STATE.new_name("T")
+        self.fk_parent = None
+        self.fk_active = False
+        self.fk_single = False
+        self.fk_interval = None
+        self.timeout = _Connectable(self, "timeout")
+        return self
+
+    @binding("QTimer")
+    def __init__(self, parent=None):
+        if parent is not None:
+            need_widget(parent, "QTimer")
+        self.fk_parent = parent
+
+    @binding()
+    def setSingleShot(self, on):
+        self.fk_single = bool(on)
+
+    @binding()
+    def setInterval(self, ms):
+        self.fk_interval = need_int(ms, "setInterval")
+
+    @binding()
+    def start(self):
+        self.fk_active = True
+
+    @binding()
+    def stop(self):
+        self.fk_active = False
+
+    @binding()
+    def isActive(self):
+        return self.fk_active
+
+    def fk_fire(self):
+        """The timer runs out (a single shot stops first)."""
+        if self.fk_single:
+            self.fk_active = False
+        self.timeout.fk_fire()
+
+
+QtCore = types.SimpleNamespace(QCoreApplication=QCoreApplication, QEvent=QEvent, QTimer=QTimer)
 
 QtGui = types.SimpleNamespace()
 

@@ -566,13 +566,20 @@ def _():
     expect(RuntimeError, area.saveState)
 
 
-@case("eventFilter, timerEvent: a pane gone, the collapse", "timerEvent")
+@case("_collapseDue: a pane gone, the collapse", "_collapseDue")
 def _():
     area, a, b, c = area3()
-    b.setParent(None)
-    area.eventFilter(c.fk_parent, fake.QEvent(TYPE.ChildRemoved))
-    area.timerEvent(fake.QTimerEvent(area._collapseTimer))
-    area.timerEvent(fake.QTimerEvent(99))
+    b.setParent(None)  # its handle goes: the watch runs
+    area._collapseTimer.fk_fire()
+    PaneArea._collapseDue(lambda: None)
+
+
+@case("_findParentSplitter, _cleanupSplitters: through the parents", "_findParentSplitter")
+def _():
+    area, a, b, c = area3()
+    area._findParentSplitter(area._root, c)
+    area._findParentSplitter(b, c)
+    area._cleanupSplitters(area._root)
 
 
 @case("childEvent, and the collapse at the next operation", "childEvent")

@@ -16,6 +16,8 @@ H, V = fake.H, fake.V
 Injected = fake.Injected
 AREA = "PaneArea1"
 LAYOUT = "L1"
+TIMER = "T1"  # the area's watch
+UNIQUE = fake.ConnectionType.UniqueConnection
 META_CALL = fake.QEvent.Type.MetaCall.value
 
 
@@ -97,22 +99,6 @@ def walk(plan, pre):
     return rows
 
 
-def find(plan, target, pre):
-    """PaneTree._findParentSplitter(plan, target): (rows, found)."""
-    F = lambda step: P("_findParentSplitter", step)  # noqa: E731
-    rows = [(("count", name(plan)), pre + [F("count")])]
-    for i, k in enumerate(kids(plan)):
-        rows.append((("widget", name(plan), i), pre + [F("widget")]))
-        if name(k) == target:
-            return rows, True
-        if not isinstance(k, str):
-            inner, found = find(k, target, pre + [F("descend")])
-            rows += inner
-            if found:
-                return rows, True
-    return rows, False
-
-
 def parent_of(plan, target):
     for k in kids(plan):
         if name(k) == target:
@@ -123,26 +109,73 @@ def parent_of(plan, target):
     return None
 
 
-def path_up(plan, node, pre):
-    """The lookups from ``node`` up to the root (area.hpp pathUp)."""
-    rows = []
-    while True:
-        more, found = find(plan, node, pre)
-        rows += more
-        if not found:
-            return rows
+def find(plan, target, pre):
+    """PaneArea._findParentSplitter(plan, target), through the target's
+    parents: its parent, its position there, and the parents above up to
+    the root of the plan. (rows, found)"""
+    F = pre + [A("_findParentSplitter", "lookup")]
+    if isinstance(plan, str):
+        return [], False
+    rows = [(("parentWidget", target), F)]
+    parent = parent_of(plan, target)
+    if parent is None:
+        return rows, False
+    rows.append((("indexOf", parent, target), F))
+    node = parent
+    while node != name(plan):
+        rows.append((("parentWidget", node), F))
         node = parent_of(plan, node)
+    return rows, True
 
 
-def adopt(plan, pre, new=()):
-    """The walk, then each new splitter made non-collapsible and watched,
-    then each new pane watched."""
+def path_up(plan, node, pre):
+    """The splitters from ``node`` up to the root (area.hpp pathUp), each
+    found through the parent and the position in it."""
+    rows = []
+    if isinstance(plan, str) or node == name(plan):
+        return rows
+    while True:
+        rows.append((("parentWidget", node), pre))
+        parent = parent_of(plan, node)
+        if parent is None:
+            return rows
+        rows.append((("indexOf", parent, node), pre))
+        if parent == name(plan):
+            return rows
+        node = parent
+
+
+def settle(pre):
+    """The start of an operation: a collapse the watch asks for, if any."""
+    return [(("isActive", TIMER), pre)]
+
+
+def watch(splitter, index, child, pre):
+    """The handle of ``child`` at ``index`` of ``splitter``, watched."""
+    return [(("handle", splitter, index), pre),
+            (("connect", "%s|%s" % (splitter, child), "destroyed", TIMER + ".start", UNIQUE), pre)]
+
+
+def own_changes(pre):
+    """The end of an operation that moved widgets: what the watch heard of
+    the area's own moves is dropped."""
+    return [(("stop", TIMER), pre)]
+
+
+def adopt(plan, pre):
+    """The walk, then every splitter made non-collapsible and each of its
+    handles watched."""
     rows = walk(plan, pre)
-    for s in splitters_of(plan):
-        if s in new:
-            rows += [(("setChildrenCollapsible", s, False), pre), (("installEventFilter", s, AREA), pre)]
-    rows += [(("installEventFilter", p, AREA), pre) for p in panes_of(plan) if p in new]
-    return rows
+    stack = [plan]
+    while stack:
+        p = stack.pop()
+        if isinstance(p, str):
+            continue
+        rows += [(("setChildrenCollapsible", name(p), False), pre), (("count", name(p)), pre)]
+        for i, k in enumerate(kids(p)):
+            rows += watch(name(p), i, name(k), pre)
+        stack.extend(reversed(kids(p)))
+    return rows + own_changes(pre)
 
 
 def announce(pre, removed=(), added=(), layout=True):
@@ -168,12 +201,12 @@ def tree_refresh(pre, items, root, outside=False):
     return rows + [(("addWidget", LAYOUT, root), R("add root"))]
 
 
-def area_refresh(pre, items, root, after=None, new=(), removed=(), added=()):
+def area_refresh(pre, items, root, after=None, removed=(), added=()):
     """PaneArea._refresh: PaneTree's, the root shown now, and outside an
     operation (``after``: the plan then) the adoption and its announcement."""
     rows = tree_refresh(pre + [A("_refresh", "refresh")], items, root)
     rows.append((("sendPostedEvents", root, META_CALL), pre + [A("_refresh", "show root")]))
     if after is not None:
         ad = pre + [A("_refresh", "adopt")]
-        rows += adopt(after, ad, new) + announce(ad, removed, added, layout=False)
+        rows += adopt(after, ad) + announce(ad, removed, added, layout=False)
     return rows

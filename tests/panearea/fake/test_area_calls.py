@@ -15,8 +15,8 @@ import pytest
 from support import fake, messages
 from support.tracebacks import raised_by_module
 from support.paneareafake import (
-    AREA, META_CALL, A, H, PaneArea, Injected, P, V, adopt, announce, area_refresh, assert_calls, entries_then_fake,
-    find, make_area, module_entries, path_up, shape, tree_refresh, walk,
+    AREA, META_CALL, TIMER, A, H, PaneArea, Injected, P, V, adopt, announce, area_refresh, assert_calls,
+    entries_then_fake, find, make_area, module_entries, own_changes, path_up, settle, shape, tree_refresh, walk, watch,
 )
 
 # [A | [B / C]]: R horizontal, T vertical
@@ -89,22 +89,28 @@ def _init(ws):
 def _check_init(ws, res):
     area = ws["area"]
     assert area._root is ws["R"] and area.panes() == [ws["A"], ws["B"], ws["C"]]
-    assert area._knownPanes == [ws["A"], ws["B"], ws["C"]]
+    assert list(area._knownPanes) == [ws["A"], ws["B"], ws["C"]]
     assert area.maximizedPane() is None
 
 
+# The watch: a zero-time single-shot timer, then every handle of the tree
+# connected to its start.
 scenario("init", _init, own_area=True, check=_check_init, rows=[
     (("QWidget.__init__", AREA), [I("super"), P("__init__", "super")]),
     (("QHBox", "L1", "R"), [I("super"), P("__init__", "layout")]),
     (("setLayout", AREA, "L1"), [I("super"), P("__init__", "layout")]),
-] + adopt(SMALL, [I("known panes")], new="RTABC") + [
+    (("QTimer", TIMER, AREA), [I("collapse timer")]),
+    (("setSingleShot", TIMER, True), [I("collapse timer")]),
+    (("setInterval", TIMER, 0), [I("collapse timer")]),
+    (("connect", TIMER, "timeout", "partial(_collapseDue)", None), [I("collapse timer")]),
+] + adopt(SMALL, [I("known panes")]) + [
     (("instance", None), [I("current")]),  # no application: no focus to follow
 ])
 
 # -- panes -------------------------------------------------------------------------------
 
 scenario("panes", call("panes"), result=widgets("A", "B", "C"), check=unchanged(),
-         rows=walk(SMALL, [A("panes", "walk")]))
+         rows=settle([A("panes", "walk")]) + walk(SMALL, [A("panes", "walk")]))
 
 # -- neighbour: the fake places the panes as a shown area would ---------------------------
 
@@ -129,29 +135,48 @@ def rect_rows(pane, pre):
             (("x", at), pre), (("y", at), pre), (("width", r), pre), (("height", r), pre)]
 
 
-def neighbour_rows(pane, others, hidden=()):
-    rows = walk(SMALL, [A("neighbour", "walk")])
-    rows.append((("isVisibleTo", pane, AREA), [A("neighbour", "hidden")]))
-    if pane in hidden:
-        return rows
-    rows += rect_rows(pane, [A("neighbour", "rect")])
-    for o in others:
-        rows.append((("isVisibleTo", o, AREA), [A("neighbour", "nearest")]))
-        if o not in hidden:
-            rows += rect_rows(o, [A("neighbour", "nearest")])
+NB = lambda step: [A("neighbour", step)]  # noqa: E731
+
+
+def neighbour_start(pane):
+    """The check that ``pane`` is a pane of the area, and whether it is shown."""
+    return [*settle(NB("walk")), *find(SMALL, pane, NB("walk"))[0], (("isVisibleTo", pane, AREA), NB("hidden"))]
+
+
+def up(node, parent, along, index=None, count=None):
+    """A step up from ``node``: its splitter, which is along the side's
+    axis or not; along it, the place of ``node`` among ``count`` children."""
+    rows = [(("parentWidget", node), NB("nearest")), (("orientation", parent), NB("nearest"))]
+    if along:
+        rows += [(("count", parent), NB("nearest")), (("indexOf", parent, node), NB("nearest"))]
     return rows
 
 
-# C's nearest on the left is A; of B and C to the right of A (both touch
-# its edge), the first that overlaps most: they overlap equally, B comes first.
+def shown(splitter, i, child, hidden=False):
+    return [(("widget", splitter, i), NB("nearest")), (("isHidden", child), NB("nearest"))]
+
+
+# Up from the pane to the splitter along the side's axis with a shown
+# widget beside it, then down that widget along its edge: only the panes
+# there are measured.
+# C's nearest on the left is A: up through T (across) to R, and A beside T.
 scenario("neighbour-left", call("neighbour", "C", "left"), prepare=placed, result=lambda ws: ws["A"],
-         check=unchanged(), rows=neighbour_rows("C", "AB"))
+         check=unchanged(), rows=[*neighbour_start("C"), *rect_rows("C", NB("rect")),
+                                  *up("C", "T", False), *up("T", "R", True), *shown("R", 0, "A"),
+                                  *rect_rows("A", NB("nearest"))])
+# Of B and C to the right of A (both touch its edge), the first that
+# overlaps most: they overlap equally, B comes first.
 scenario("neighbour-right-tie", call("neighbour", "A", "right"), prepare=placed, result=lambda ws: ws["B"],
-         check=unchanged(), rows=neighbour_rows("A", "BC"))
+         check=unchanged(), rows=[*neighbour_start("A"), *rect_rows("A", NB("rect")),
+                                  *up("A", "R", True), *shown("R", 1, "T"),
+                                  (("count", "T"), NB("nearest")), (("orientation", "T"), NB("nearest")),
+                                  *shown("T", 0, "B"), *rect_rows("B", NB("nearest")),
+                                  *shown("T", 1, "C"), *rect_rows("C", NB("nearest"))])
 scenario("neighbour-down", call("neighbour", "B", "down"), prepare=placed, result=lambda ws: ws["C"],
-         check=unchanged(), rows=neighbour_rows("B", "AC"))
+         check=unchanged(), rows=[*neighbour_start("B"), *rect_rows("B", NB("rect")),
+                                  *up("B", "T", True), *shown("T", 1, "C"), *rect_rows("C", NB("nearest"))])
 scenario("neighbour-edge", call("neighbour", "A", "left"), prepare=placed, result=lambda ws: None,
-         check=unchanged(), rows=neighbour_rows("A", "BC"))
+         check=unchanged(), rows=[*neighbour_start("A"), *rect_rows("A", NB("rect")), *up("A", "R", True)])
 
 
 def hide_a(ws):
@@ -165,14 +190,14 @@ def _check_a_hidden(ws, res):
 
 # A hidden pane has no neighbour, and is no one's.
 scenario("neighbour-of-hidden", call("neighbour", "A", "right"), prepare=hide_a, result=lambda ws: None,
-         check=_check_a_hidden, rows=neighbour_rows("A", "", hidden="A"))
+         check=_check_a_hidden, rows=neighbour_start("A"))
 scenario("neighbour-past-hidden", call("neighbour", "B", "left"), prepare=hide_a, result=lambda ws: None,
-         check=_check_a_hidden, rows=neighbour_rows("B", "AC", hidden="A"))
+         check=_check_a_hidden, rows=[*neighbour_start("B"), *rect_rows("B", NB("rect")), *up("B", "T", False),
+                                      *up("T", "R", True), *shown("R", 0, "A")])
 scenario("neighbour-bad-direction", call("neighbour", "A", "forward"), check=unchanged(), rows=[],
          raises=(ValueError, "Direction must be 'left', 'right', 'up' or 'down', not 'forward'",
                  [A("neighbour", "direction")]))
-scenario("neighbour-not-a-pane", call("neighbour", "T", "up"), check=unchanged(),
-         rows=walk(SMALL, [A("neighbour", "walk")]),
+scenario("neighbour-not-a-pane", call("neighbour", "T", "up"), check=unchanged(), rows=settle(NB("walk")),
          raises=(ValueError, messages.PANE_NOT_IN_AREA, [A("neighbour", "walk")]))
 
 # -- saveState ------------------------------------------------------------------------------
@@ -186,7 +211,7 @@ def save_rows(last="C", kept=False):
     """saveState of SMALL; ``kept``: a pane is maximised, and the sizes it
     kept are saved (sizes() is not asked)."""
     S = lambda step: [A("saveState", step)]  # noqa: E731
-    rows = []
+    rows = settle(S("walk"))
     for s, (first, second) in (("R", ("A", "T")), ("T", ("B", "C"))):
         rows += [(("count", s), S("splitter")), (("orientation", s), S("orientation"))]
         rows += [] if kept else [(("sizes", s), S("sizes"))]
@@ -252,7 +277,7 @@ def restore(state, with_factory=True):
 def _check_grown(ws, res):
     area = ws["area"]
     assert res == [] and shape(area._root) == ("S1", ["A", "N"]) and ws["S1"].fk_sizes == [40, 60]
-    assert area._knownPanes == [ws["A"], ws["N"]] and ws["asked"] == ["N"]
+    assert list(area._knownPanes) == [ws["A"], ws["N"]] and ws["asked"] == ["N"]
 
 
 def _made_s1(ws):
@@ -264,6 +289,7 @@ def _made_s1(ws):
 # panes while empty and its sizes, and is swapped in; then it announces.
 scenario("restoreState-grow", lambda ws: (restore(GROWN)(ws), _made_s1(ws))[0], plan="A", sizes=None,
          check=_check_grown, rows=[
+             *settle(RS("validate")),
              (("objectName", "A"), RS("area keys")),
              (("isAncestorOf", "N", AREA), RS("factory answer")),
              (("isAncestorOf", AREA, "N"), RS("factory answer")),
@@ -272,24 +298,25 @@ scenario("restoreState-grow", lambda ws: (restore(GROWN)(ws), _made_s1(ws))[0], 
              (("addWidget", "S1", "A"), RS("build")), (("addWidget", "S1", "N"), RS("build")),
              (("setSizes", "S1", [40, 60]), RS("sizes")),
              *area_refresh(RS("swap"), 0, "S1"),
-             *adopt(("S1", H, ["A", "N"]), RS("announce"), new=("S1", "N")),
+             *adopt(("S1", H, ["A", "N"]), RS("announce")),
              *announce(RS("announce"), added="N"),
          ])
 scenario("restoreState-refused", restore({"version": 1, "tree": {"pane": ""}}), check=unchanged(), rows=[],
          raises=(ValueError, "tree.pane: expected a non-empty str, got ''", RS("validate")))
 scenario("restoreState-no-factory", restore(GROWN, with_factory=False), plan="A", sizes=None,
          check=lambda ws, res: ws["area"]._root is ws["A"] and ws["N"].fk_parent is None,
-         rows=[(("objectName", "A"), RS("area keys"))],
+         rows=[*settle(RS("validate")), (("objectName", "A"), RS("area keys"))],
          raises=(ValueError, "No pane of the area has the key 'N', and no factory was given", RS("no factory")))
 
 
 def _check_factory_refused(ws, res):
-    assert ws["area"]._root is ws["A"] and ws["area"]._knownPanes == [ws["A"]]
+    assert ws["area"]._root is ws["A"] and list(ws["area"]._knownPanes) == [ws["A"]]
 
 
 scenario("restoreState-factory-answers-area-pane", restore({**GROWN, "tree": {**GROWN["tree"], "children": [
     {"pane": "N"}, {"pane": "A"}]}}), plan="A", sizes=None, prepare=lambda ws: ws.update(N=ws["A"]),
     check=_check_factory_refused, rows=[
+        *settle(RS("validate")),
         (("objectName", "A"), RS("area keys")), (("isAncestorOf", "A", AREA), RS("factory answer")),
     ], raises=(ValueError, "factory('N') answered a pane that the state already places", RS("factory answer")))
 
@@ -311,18 +338,19 @@ def _check_filled(ws, res):
 # The widget takes the placeholder's position and its splitter's sizes.
 scenario("fillPlaceholder", lambda ws: ws["area"].fillPlaceholder("B", ws["N"]), prepare=b_waits,
          check=_check_filled, rows=[
+             *settle(FP("find")),
              *walk(SMALL, FP("find")),
              (("isAncestorOf", "N", AREA), FP("check")), (("isAncestorOf", AREA, "N"), FP("check")),
              (("focusWidget", AREA), FP("check")),
              (("parentWidget", "B"), FP("place")), (("sizes", "T"), FP("place")), (("widget", "T", 0), FP("place")),
              (("insertWidget", "T", 0, "N"), FP("place")), (("setParent", "B", None), FP("place")),
              (("setSizes", "T", [298, 299]), FP("place")),
-             *adopt(("R", H, ["A", ("T", V, ["N", "C"])]), FP("announce"), new=("N",)),
+             *adopt(("R", H, ["A", ("T", V, ["N", "C"])]), FP("announce")),
              *announce(FP("announce"), removed="B", added="N"),
              (("emit", AREA, "placeholdersChanged", []), FP("announce")),
          ])
 scenario("fillPlaceholder-none", lambda ws: ws["area"].fillPlaceholder("Z", ws["N"]), prepare=b_waits,
-         check=unchanged(), rows=walk(SMALL, FP("find")),
+         check=unchanged(), rows=[*settle(FP("find")), *walk(SMALL, FP("find"))],
          raises=(ValueError, "No placeholder of the area has the key 'Z'", FP("find")))
 
 # -- equalize and the maximised pane ---------------------------------------------------------
@@ -330,32 +358,30 @@ scenario("fillPlaceholder-none", lambda ws: ws["area"].fillPlaceholder("Z", ws["
 E = lambda step: [A("equalize", step)]  # noqa: E731
 
 
-def run_rows(s, children, sizes, pre, across=()):
-    """Even shares along the run of splitter ``s`` (no splitter of its
-    orientation inside it): its children met (``across``: splitters of the
-    other orientation, which start runs of their own), their shares
-    counted, then the sizes set once."""
-    rows = [(("count", s), pre)]
+def read_rows(s, children, pre, across=(), top=True):
+    """A splitter read once for even shares: (its orientation, if it is
+    where the reading starts), its children, the orientation of each child
+    splitter."""
+    rows = [(("orientation", s), pre)] if top else []
+    rows.append((("count", s), pre))
     for i, c in enumerate(children):
         rows.append((("widget", s, i), pre))
         if c in across:
-            rows += [(("orientation", c), pre), (("orientation", s), pre)]
-    rows += [(("count", s), pre), (("handleWidth", s), pre)]
-    rows += [(("widget", s, i), pre) for i in range(len(children))]
-    rows += [(("sizes", s), pre), (("count", s), pre)]
-    rows += [(("widget", s, i), pre) for i in range(len(children))]
-    return rows + [(("setSizes", s, sizes), pre)]
+            rows.append((("orientation", c), pre))
+    return rows
 
 
-def runs_rows(pre):
-    """The outermost splitter of each run of SMALL: R under the area, T
-    across R."""
-    return [(("parentWidget", "R"), pre), (("parentWidget", "T"), pre), (("orientation", "R"), pre),
-            (("orientation", "T"), pre)]
+def set_rows(s, sizes, pre):
+    """Even shares along the run of ``s`` alone: its handles, its extent,
+    then its sizes set once."""
+    return [(("handleWidth", s), pre), (("sizes", s), pre), (("setSizes", s, sizes), pre)]
 
 
 def even_small(pre):
-    return run_rows("R", "AT", [450, 451], pre, across="T") + run_rows("T", "BC", [298, 299], pre)
+    """Every run of SMALL: R under the area, T across R; each splitter read
+    and set once."""
+    return (read_rows("R", "AT", pre, across="T") + read_rows("T", "BC", pre, top=False)
+            + set_rows("R", [450, 451], pre) + set_rows("T", [298, 299], pre))
 
 
 def _check_even(r, t):
@@ -365,7 +391,7 @@ def _check_even(r, t):
 
 
 scenario("equalize-all", call("equalize"), check=_check_even([450, 451], [298, 299]), rows=[
-    *walk(SMALL, E("which")), *runs_rows(E("which")), *even_small(E("even out")), *announce(E("announce")),
+    *settle(E("which")), *even_small(E("even out")), *announce(E("announce")),
 ])
 
 
@@ -375,20 +401,30 @@ def uneven(ws):
 
 # The run that holds B is T alone: R keeps its sizes.
 scenario("equalize-path", call("equalize", "B"), prepare=uneven, check=_check_even([300, 601], [298, 299]), rows=[
-    *path_up(SMALL, "B", E("path")),
+    *settle(E("which")), *path_up(SMALL, "B", E("path")),
     (("parentWidget", "T"), E("path")), (("orientation", "R"), E("path")), (("orientation", "T"), E("path")),
-    *run_rows("T", "BC", [298, 299], E("even out")), *announce(E("announce")),
+    *read_rows("T", "BC", E("even out")), *set_rows("T", [298, 299], E("even out")), *announce(E("announce")),
 ])
 scenario("equalize-path-root-pane", call("equalize", "A"), check=_check_even([450, 451], [298, 299]), rows=[
-    *path_up(SMALL, "A", E("path")), (("parentWidget", "R"), E("path")),
-    *run_rows("R", "AT", [450, 451], E("even out"), across="T"), *announce(E("announce")),
+    *settle(E("which")), *path_up(SMALL, "A", E("path")), (("parentWidget", "R"), E("path")),
+    *read_rows("R", "AT", E("even out"), across="T"), *set_rows("R", [450, 451], E("even out")),
+    *announce(E("announce")),
 ])
-scenario("equalize-not-in-area", call("equalize", "X"), check=unchanged(), rows=path_up(SMALL, "X", E("path")),
+scenario("equalize-not-in-area", call("equalize", "X"), check=unchanged(),
+         rows=settle(E("which")) + path_up(SMALL, "X", E("path")),
          raises=(ValueError, messages.PANE_NOT_IN_AREA, E("path")))
 
 
 def unmaximize_rows(pre, hidden=("A", "B"), kept=(("R", [300, 601]), ("T", [298, 299]))):
-    rows = walk(SMALL, pre) + [(("show", w), pre) for w in hidden]
+    """The path checked from the root down (each splitter in the one above),
+    what was hidden shown again where it still stands on the path, the
+    sizes given back."""
+    parents = {"A": "R", "T": "R", "B": "T", "C": "T"}
+    rows = []
+    for s, _ in kept[1:]:
+        rows += [(("isValid", s), pre), (("parentWidget", s), pre)]
+    for w in hidden:
+        rows += [(("isValid", w), pre), (("parentWidget", w), pre), (("show", w), pre)]
     for s, sizes in kept:
         rows += [(("count", s), pre), (("setSizes", s, sizes), pre)]
     return rows
@@ -396,7 +432,7 @@ def unmaximize_rows(pre, hidden=("A", "B"), kept=(("R", [300, 601]), ("T", [298,
 
 # Equalizing a maximised area shows the panes again first, with their sizes.
 scenario("equalize-maximized", call("equalize"), prepare=maximize_c, check=_check_even([450, 451], [298, 299]),
-         rows=[*walk(SMALL, E("which")), *runs_rows(E("which")), *unmaximize_rows(E("unmaximize")),
+         rows=[*settle(E("which")), *unmaximize_rows(E("unmaximize")),
                *even_small(E("even out")), *announce(E("announce"))])
 
 M = lambda step: [A("setMaximized", step)]  # noqa: E731
@@ -409,13 +445,9 @@ def _check_maximized(ws, res):
     assert area._maximizeSizes == [(ws["R"], [300, 601]), (ws["T"], [298, 299])]
 
 
-def in_tree_rows(pane, pre):
-    return find(SMALL, pane, pre)[0]
-
-
 scenario("setMaximized", call("setMaximized", "C"), check=_check_maximized, rows=[
-    *in_tree_rows("C", M("refuse")),
-    *path_up(SMALL, "C", M("path")),
+    *settle(M("which")),
+    *path_up(SMALL, "C", M("refuse")),
     (("sizes", "R"), M("keep sizes")), (("count", "R"), M("hide")), (("widget", "R", 0), M("hide")),
     (("isHidden", "A"), M("hide")), (("hide", "A"), M("hide")),
     (("sizes", "T"), M("keep sizes")), (("count", "T"), M("hide")), (("widget", "T", 0), M("hide")),
@@ -430,10 +462,11 @@ def _check_shown_again(ws, res):
 
 
 scenario("setMaximized-none", call("setMaximized", None), prepare=maximize_c, check=_check_shown_again,
-         rows=[*unmaximize_rows(M("restore")), *announce(M("restore"))])
-scenario("setMaximized-none-when-none", call("setMaximized", None), check=unchanged(), rows=[])
+         rows=[*settle(M("which")), *unmaximize_rows(M("restore")), *announce(M("restore"))])
+scenario("setMaximized-none-when-none", call("setMaximized", None), check=unchanged(), rows=settle(M("which")))
 scenario("setMaximized-same", call("setMaximized", "C"), prepare=maximize_c,
-         check=lambda ws, res: _check_maximized_kept(ws), rows=in_tree_rows("C", M("refuse")))
+         check=lambda ws, res: _check_maximized_kept(ws),
+         rows=settle(M("which")) + path_up(SMALL, "C", M("refuse")))
 
 
 def _check_maximized_kept(ws):
@@ -443,9 +476,9 @@ def _check_maximized_kept(ws):
 # A pane beside the maximised one: the first shown again, then the second
 # maximised; what stays hidden is only what the second needs hidden.
 scenario("setMaximized-other", call("setMaximized", "A"), prepare=maximize_c, rows=[
-    *in_tree_rows("A", M("refuse")),
+    *settle(M("which")),
+    *path_up(SMALL, "A", M("refuse")),
     *unmaximize_rows(M("unmaximize"), kept=(("R", [300, 601]), ("T", [298, 299]))),
-    *path_up(SMALL, "A", M("path")),
     (("sizes", "R"), M("keep sizes")), (("count", "R"), M("hide")), (("widget", "R", 1), M("hide")),
     (("isHidden", "T"), M("hide")), (("hide", "T"), M("hide")), *announce(M("announce")),
 ], check=lambda ws, res: _check_other(ws))
@@ -456,11 +489,13 @@ def _check_other(ws):
     assert [n for n in "ABCT" if ws[n].fk_hidden] == ["T"]
 
 
-scenario("setMaximized-splitter", call("setMaximized", "T"), check=unchanged(), rows=[],
+scenario("setMaximized-splitter", call("setMaximized", "T"), check=unchanged(), rows=settle(M("which")),
          raises=(ValueError, messages.PANE_NOT_IN_AREA, M("refuse")))
 scenario("setMaximized-not-in-area", call("setMaximized", "X"), check=unchanged(),
-         rows=in_tree_rows("X", M("refuse")), raises=(ValueError, messages.PANE_NOT_IN_AREA, M("refuse")))
-scenario("maximizedPane", call("maximizedPane"), prepare=maximize_c, result=lambda ws: ws["C"], rows=[])
+         rows=settle(M("which")) + path_up(SMALL, "X", M("refuse")),
+         raises=(ValueError, messages.PANE_NOT_IN_AREA, M("refuse")))
+scenario("maximizedPane", call("maximizedPane"), prepare=maximize_c, result=lambda ws: ws["C"],
+         rows=settle([A("maximizedPane", "answer")]))
 
 # -- take ---------------------------------------------------------------------------------------
 
@@ -468,12 +503,21 @@ T = lambda step: [A("take", step)]  # noqa: E731
 PT = lambda step: T("take") + [P("take", step)]  # noqa: E731
 
 
-def take_b_rows(pre_focus=T("nested")):
-    """take(B) of SMALL: PaneTree's take, quiet, then the one announcement."""
+def take_site(target, parent, grand, pre=T("take")):
+    """Where the take will change the number of children: the target's
+    splitter and the one above it, with its place there."""
+    return [(("parentWidget", target), pre), (("parentWidget", parent), pre), (("indexOf", grand, parent), pre)]
+
+
+def take_b_rows():
+    """take(B) of SMALL: PaneTree's take, quiet, with the area's lookups and
+    clean-up, then the one announcement."""
     F = lambda step: PT(step)  # noqa: E731
     return [
-        (("focusWidget", AREA), pre_focus),
+        *settle(T("nested")),
+        (("focusWidget", AREA), T("nested")),
         (("focusWidget", AREA), T("successor")),  # neither focused nor current: no successor
+        *take_site("B", "T", "R"),
         *find(SMALL, "B", F("lookup"))[0],
         (("widget", "T", 1), F("sibling")),
         (("setParent", "B", None), F("detach target")),
@@ -483,13 +527,12 @@ def take_b_rows(pre_focus=T("nested")):
         (("insertWidget", "R", 1, "C"), F("promote")),
         (("setParent", "T", None), F("detach splitter")),
         (("setSizes", "R", [300, 601]), F("restore sizes")),
-        (("count", "R"), F("cleanup") + [P("_cleanupSplitters", "count")]),
-        (("widget", "R", 0), F("cleanup") + [P("_cleanupSplitters", "widget")]),
-        (("widget", "R", 1), F("cleanup") + [P("_cleanupSplitters", "widget")]),
-        *[(("count", "R"), F("cleanup") + [P("_cleanupSplitters", "list children")])],
-        *[(("widget", "R", i), F("cleanup") + [P("_cleanupSplitters", "list children")]) for i in (0, 0, 1, 1)],
-        *area_refresh(F("refresh"), 1, "R"),
-        *adopt(AFTER_TAKE_B, T("announce")),
+        # T went, R kept its two children: nothing to clean up
+        (("parentWidget", "T"), F("cleanup") + [A("_cleanupSplitters", "site")]),
+        (("count", "R"), F("cleanup") + [A("_cleanupSplitters", "site")]),
+        # the layout holds R already: PaneTree's refresh is not needed
+        *watch("R", 1, "C", T("take")),  # C's new place in R
+        *own_changes(T("announce")),
         *announce(T("announce"), removed="B", layout=False),
     ]
 
@@ -497,7 +540,7 @@ def take_b_rows(pre_focus=T("nested")):
 def _check_took_b(ws, res):
     area = ws["area"]
     assert res is None and shape(area._root) == ("R", ["A", "C"])
-    assert ws["B"].fk_parent is None and area._knownPanes == [ws["A"], ws["C"]]
+    assert ws["B"].fk_parent is None and list(area._knownPanes) == [ws["A"], ws["C"]]
     assert ws["R"].fk_sizes == [300, 601]
 
 
@@ -515,48 +558,58 @@ def area_shown(ws):
 
 # Taking a pane out of a maximised area shows the others first.
 scenario("take-maximized", call("take", "B"), prepare=maximize_c, check=_check_took_b_shown, rows=[
+    *settle(T("nested")),
     (("focusWidget", AREA), T("nested")),
     *find(SMALL, "B", T("nested"))[0],
     *unmaximize_rows(T("nested")),
-] + take_b_rows()[1:])
+] + take_b_rows()[2:])
 scenario("take-not-in-area", call("take", "X"), check=unchanged(), rows=[
+    *settle(T("nested")),
     (("focusWidget", AREA), T("nested")),
     (("focusWidget", AREA), T("successor")),
+    (("parentWidget", "X"), T("take")),
     *find(SMALL, "X", PT("lookup"))[0],
-    *walk(SMALL, T("announce")),
+    *own_changes(T("announce")),
 ])
 
 # -- splits: _insertSplitter ----------------------------------------------------------------------
 
 S = lambda step: [P("splitRight", "insert"), A("_insertSplitter", step)]  # noqa: E731
 PI = lambda step: S("insert") + [P("_insertSplitter", step)]  # noqa: E731
-AFTER_SPLIT_B = ("R", H, ["A", ("T", V, [("S1", H, ["B", "N"]), "C"])])
 
 
 def _check_split(ws, res):
     area = ws["area"]
     assert shape(area._root) == ("R", ["A", ("T", [("S1", ["B", "N"]), "C"])])
-    assert area._knownPanes == [ws["A"], ws["B"], ws["N"], ws["C"]]
+    assert list(area._knownPanes) == [ws["A"], ws["B"], ws["C"], ws["N"]]
     assert ws["T"].fk_sizes == [298, 299]
 
 
+# The new splitter, and the place it took in T, are all that the area
+# adopts and watches.
+IS = S("in place")
+# A pane in a splitter split with a new widget: the area's own split, which
+# PaneTree's makes the same, without taking B out of the window on the way.
 scenario("split", call("splitRight", "B", "N"), check=_check_split, rows=[
+    *settle(S("edge")),
     (("focusWidget", AREA), S("nested")),
-    (("isAncestorOf", "N", "B"), PI("refuse")), (("window", "B"), PI("refuse")), (("parentWidget", AREA), PI("refuse")),
-    *find(SMALL, "B", PI("lookup"))[0],
-    (("parentWidget", "N"), PI("sibling parent")),
-    (("sizes", "T"), PI("sizes")),
-    (("QSplitter", "S1", H), PI("new splitter")),
-    (("isVisible", AREA), PI("extent")),
-    (("insertWidget", "T", 0, "S1"), PI("insert splitter")),
-    (("setParent", "B", None), PI("detach target")),
-    (("addWidget", "S1", "B"), PI("target first")),
-    (("addWidget", "S1", "N"), PI("sibling second")),
-    (("setSizes", "S1", [149, 149]), PI("set sizes")),
-    (("setSizes", "T", [298, 299]), PI("set parent sizes")),
-    *area_refresh(PI("refresh"), 1, "R"),
+    (("parentWidget", "N"), IS),
+    (("isAncestorOf", "N", "B"), IS), (("window", "B"), IS), (("parentWidget", AREA), IS),
+    *find(SMALL, "B", IS)[0],
+    (("sizes", "T"), IS),
+    (("QSplitter", "S1", H), IS),
+    (("isVisible", AREA), IS),
+    (("insertWidget", "T", 0, "S1"), IS),
+    (("addWidget", "S1", "B"), IS),
+    (("addWidget", "S1", "N"), IS),
+    (("setSizes", "S1", [149, 149]), IS),
+    (("setSizes", "T", [298, 299]), IS),
     (("parentWidget", "N"), S("distribute")),
-    *adopt(AFTER_SPLIT_B, S("announce"), new=("S1", "N")),
+    (("setChildrenCollapsible", "S1", False), S("announce")), (("count", "S1"), S("announce")),
+    *watch("S1", 0, "B", S("announce")), *watch("S1", 1, "N", S("announce")),
+    (("parentWidget", "S1"), S("announce")), (("indexOf", "T", "S1"), S("announce")),
+    *watch("T", 0, "S1", S("announce")),
+    *own_changes(S("announce")),
     *announce(S("announce"), added="N"),
 ])
 
@@ -566,16 +619,19 @@ def _check_no_split(ws, res):
     assert "S" not in fake.STATE.counters
 
 
+SD = lambda step: [P("splitDown", "insert"), A("_insertSplitter", step)]  # noqa: E731
 scenario("split-not-in-area", call("splitDown", "X", "N"), check=_check_no_split, rows=[
-    (("focusWidget", AREA), [P("splitDown", "insert"), A("_insertSplitter", "nested")]),
-    (("isAncestorOf", "N", "X"), [P("splitDown", "insert"), A("_insertSplitter", "insert"),
-                                  P("_insertSplitter", "refuse")]),
-    (("window", "X"), [P("splitDown", "insert"), A("_insertSplitter", "insert"), P("_insertSplitter", "refuse")]),
-    (("parentWidget", "X"), [P("splitDown", "insert"), A("_insertSplitter", "insert"),
-                             P("_insertSplitter", "refuse")]),
-    *find(SMALL, "X", [P("splitDown", "insert"), A("_insertSplitter", "insert"), P("_insertSplitter", "lookup")])[0],
-], raises=(ValueError, messages.TARGET_NOT_IN_TREE,
-           [P("splitDown", "insert"), A("_insertSplitter", "insert"), P("_insertSplitter", "not in tree")]))
+    *settle(SD("edge")),
+    (("focusWidget", AREA), SD("nested")),
+    (("parentWidget", "N"), SD("in place")),
+    (("isAncestorOf", "N", "X"), SD("in place")), (("window", "X"), SD("in place")),
+    (("parentWidget", "X"), SD("in place")),
+    *find(SMALL, "X", SD("in place"))[0],
+    (("isAncestorOf", "N", "X"), SD("insert") + [P("_insertSplitter", "refuse")]),
+    (("window", "X"), SD("insert") + [P("_insertSplitter", "refuse")]),
+    (("parentWidget", "X"), SD("insert") + [P("_insertSplitter", "refuse")]),
+    *find(SMALL, "X", SD("insert") + [P("_insertSplitter", "lookup")])[0],
+], raises=(ValueError, messages.TARGET_NOT_IN_TREE, SD("insert") + [P("_insertSplitter", "not in tree")]))
 
 # -- _refresh ---------------------------------------------------------------------------------------
 
@@ -590,7 +646,7 @@ def outside_root(ws):
 
 def _check_outside_root(ws, res):
     area = ws["area"]
-    assert area._root is ws["N"] and area._knownPanes == [ws["N"]]
+    assert area._root is ws["N"] and list(area._knownPanes) == [ws["N"]]
     assert [w.fk_name for w in area.fk_layout.fk_items] == ["N"]
 
 
@@ -598,7 +654,7 @@ def _check_outside_root(ws, res):
 scenario("_refresh-outside-root", call("_refresh"), prepare=outside_root, check=_check_outside_root, rows=[
     *tree_refresh([A("_refresh", "refresh")], 1, "N", outside=True),
     (("sendPostedEvents", "N", META_CALL), [A("_refresh", "show root")]),
-    (("installEventFilter", "N", AREA), [A("_refresh", "adopt")]),
+    *own_changes([A("_refresh", "adopt")]),
     *announce([A("_refresh", "adopt")], removed="ABC", added="N", layout=False),
 ])
 
@@ -619,17 +675,19 @@ def filter_event(watched):
 
 
 def _check_pending(ws, res):
-    assert res is False and ws["area"]._collapseTimer == 1
+    assert res is False and ws["area"]._collapseTimer.fk_active
     unchanged()(ws, res)
 
 
+# The area installs its filter nowhere; an application may, on a pane of
+# its own choice.
 scenario("eventFilter-child-removed", filter_event("T"), prepare=event(TYPE.ChildRemoved), check=_check_pending, rows=[
     (("type", "QEvent1"), EF("type")),
-    (("startTimer", AREA, 0), EF("child removed")),
+    (("start", TIMER), EF("child removed")),
     (("eventFilter", AREA, "T", "QEvent1"), EF("base")),
 ])
 scenario("eventFilter-child-removed-pane", filter_event("B"), prepare=event(TYPE.ChildRemoved),
-         check=lambda ws, res: res is False and ws["area"]._collapseTimer == 0, rows=[
+         check=lambda ws, res: res is False and not ws["area"]._collapseTimer.fk_active, rows=[
              (("type", "QEvent1"), EF("type")),
              (("eventFilter", AREA, "B", "QEvent1"), EF("base")),
          ])
@@ -642,7 +700,7 @@ scenario("eventFilter-other", filter_event("B"), prepare=event(TYPE.MetaCall), c
 def _check_deferred_b(ws, res):
     area = ws["area"]
     assert res is False and shape(area._root) == ("R", ["A", "C"])
-    assert ws["B"].fk_parent is area and area._knownPanes == [ws["A"], ws["C"]]
+    assert ws["B"].fk_parent is area and list(area._knownPanes) == [ws["A"], ws["C"]]
 
 
 # A pane about to be deleted leaves as take would, and stays the area's
@@ -660,7 +718,7 @@ scenario("eventFilter-deferred-delete", filter_event("B"), prepare=event(TYPE.De
 
 def _check_empty(ws, res):
     area = ws["area"]
-    assert res is False and area._root is None and area._knownPanes == []
+    assert res is False and area._root is None and list(area._knownPanes) == []
     assert area.fk_layout.fk_items == [] and ws["R"].fk_parent is area
 
 
@@ -674,24 +732,31 @@ scenario("eventFilter-deferred-delete-root", filter_event("R"), prepare=event(TY
              (("eventFilter", AREA, "R", "QEvent1"), EF("base")),
          ])
 
-TE = lambda step: [A("timerEvent", step)]  # noqa: E731
+CD = lambda step: [A("_collapseDue", step)]  # noqa: E731
 
 
 def b_gone(ws):
-    """B left T behind the area's back; the collapse is pending."""
+    """B left T behind the area's back: its handle went, and the watch runs."""
     ws["B"].setParent(None)
-    ws["area"].eventFilter(ws["T"], fake.QEvent(TYPE.ChildRemoved))
-    ws["event"] = fake.QTimerEvent(1)
+    assert ws["area"]._collapseTimer.fk_active
 
 
 def _check_collapsed(ws, res):
     area = ws["area"]
-    assert res is None and shape(area._root) == ("R", ["A", "C"]) and area._collapseTimer == 0
-    assert area._knownPanes == [ws["A"], ws["C"]] and ws["R"].fk_sizes == [300, 601]
+    assert shape(area._root) == ("R", ["A", "C"]) and not area._collapseTimer.fk_active
+    assert list(area._knownPanes) == [ws["A"], ws["C"]] and ws["R"].fk_sizes == [300, 601]
 
 
 GONE = ("R", H, ["A", ("T", V, ["C"])])
-C = lambda *steps: TE("collapse") + [P("_cleanupSplitters", step) for step in steps]  # noqa: E731
+
+
+def C(*steps):
+    """The entries of PaneTree's clean-up, called (and descending) through
+    the area's _cleanupSplitters, which has no take to look at."""
+    entries = CD("collapse")
+    for step in steps:
+        entries = entries + [A("_cleanupSplitters", "all"), P("_cleanupSplitters", step)]
+    return entries
 
 
 def healthy_r(*pre):
@@ -701,16 +766,16 @@ def healthy_r(*pre):
             *[(("widget", "R", i), C(*pre, "list children")) for i in (0, 0, 1, 1)]]
 
 
-# The collapse: the splitter that B left is dissolved as take would have
-# it, R keeps its sizes, and B is announced.
-scenario("timerEvent-collapse", lambda ws: ws["area"].timerEvent(ws["event"]), prepare=b_gone,
+# The collapse, when the timer runs out: the splitter that B left is
+# dissolved as take would have it, R keeps its sizes, and B is announced.
+scenario("_collapseDue", lambda ws: ws["area"]._collapseTimer.fk_fire(), prepare=b_gone,
          check=_check_collapsed, rows=[
-             (("killTimer", AREA, 1), TE("collapse")),
-             (("isValid", "R"), TE("collapse")), (("parentWidget", "R"), TE("collapse")),
-             *walk(GONE, TE("collapse")),
-             (("count", "R"), TE("collapse")), (("count", "T"), TE("collapse")),
-             (("focusWidget", AREA), TE("collapse")),
-             (("sizes", "R"), TE("collapse")), (("sizes", "T"), TE("collapse")),
+             (("isValid", AREA), CD("collapse")),
+             (("isValid", "R"), CD("collapse")), (("parentWidget", "R"), CD("collapse")),
+             *walk(GONE, CD("collapse")),
+             (("count", "R"), CD("collapse")), (("count", "T"), CD("collapse")), (("widget", "T", 0), CD("collapse")),
+             (("focusWidget", AREA), CD("collapse")),
+             (("sizes", "R"), CD("collapse")), (("sizes", "T"), CD("collapse")),
              (("count", "R"), C("count")), (("widget", "R", 0), C("widget")),
              (("widget", "R", 1), C("widget")),
              (("count", "T"), C("descend", "count")), (("widget", "T", 0), C("descend", "widget")),
@@ -721,27 +786,18 @@ scenario("timerEvent-collapse", lambda ws: ws["area"].timerEvent(ws["event"]), p
              (("setParent", "T", None), C("descend", "detach")),
              *healthy_r("descend", "restart"),
              *healthy_r()[3:],  # back in the first pass: R's children listed
-             *walk(AFTER_TAKE_B, TE("collapse")), *walk(AFTER_TAKE_B, TE("collapse")),
-             (("count", "R"), TE("collapse")),
-             *area_refresh(TE("collapse"), 1, "R"),
-             *walk(AFTER_TAKE_B, TE("collapse")),
-             (("count", "R"), TE("collapse")), (("setSizes", "R", [300, 601]), TE("collapse")),
-             *announce(TE("collapse"), removed="B", layout=False),
+             *walk(AFTER_TAKE_B, CD("collapse")), *walk(AFTER_TAKE_B, CD("collapse")),
+             (("count", "R"), CD("collapse")),
+             *adopt(AFTER_TAKE_B, CD("collapse")),
+             (("count", "R"), CD("collapse")), (("setSizes", "R", [300, 601]), CD("collapse")),
+             *announce(CD("collapse"), removed="B", layout=False),
          ])
-
-
-def other_timer(ws):
-    ws["event"] = fake.QTimerEvent(7)
-
-
-scenario("timerEvent-other", lambda ws: ws["area"].timerEvent(ws["event"]), prepare=other_timer,
-         check=unchanged(), rows=[(("timerEvent", AREA, "Ev1"), TE("base"))])
 
 CE = lambda step: [A("childEvent", step)]  # noqa: E731
 scenario("childEvent-removed", lambda ws: ws["area"].childEvent(ws["event"]), prepare=event(TYPE.ChildRemoved),
-         check=lambda ws, res: ws["area"]._collapseTimer == 1, rows=[
+         check=lambda ws, res: ws["area"]._collapseTimer.fk_active, rows=[
              (("type", "QEvent1"), CE("child removed")),
-             (("startTimer", AREA, 0), CE("child removed")),
+             (("start", TIMER), CE("child removed")),
              (("childEvent", AREA, "QEvent1"), CE("base")),
          ])
 scenario("childEvent-other", lambda ws: ws["area"].childEvent(ws["event"]), prepare=event(TYPE.MetaCall),

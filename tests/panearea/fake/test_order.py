@@ -52,7 +52,8 @@ def test_a_refused_state_makes_no_binding_call(area, fk, broken):
 def test_a_missing_pane_is_found_out_by_reading_alone(area, fk):
     with pytest.raises(ValueError, match="no factory"):
         area.restoreState(state("A", "B", "X"))
-    assert set(methods(fk.calls())) <= {"count", "widget", "objectName"}
+    # isActive: whether the watch has a collapse waiting
+    assert set(methods(fk.calls())) <= {"isActive", "count", "widget", "objectName"}
 
 
 def test_restore_announces_after_the_last_change(area, fk):

@@ -68,8 +68,8 @@ def test_a_pane_nobody_holds_is_deleted_later_by_qt_alone(window, how):
     else:
         by_name(area, "b").deleteLater()
     deliver_deletes()
-    # announced while it still existed, then deleted by Qt
-    assert log.events == [("removed", "b"), ("layout",)]
+    # deleted by Qt alone, then announced as a pane deleted outright
+    assert log.events == [("removed", None), ("layout",)]
     assert shape(area._root) == ("H", ["a", "c"])
     assert area.findChildren(QtWidgets.QLabel, "b") == []
     assert shown_windows() == [win]
@@ -82,7 +82,7 @@ def test_the_root_pane_deleted_later_leaves_an_empty_area(qtbot):
     signals = Signals(area)
     area.panes()[0].deleteLater()
     deliver_deletes()
-    assert signals.named() == [("removed", "a"), ("layout",)]
+    assert signals.named() == [("removed", None), ("layout",)]
     assert area._root is None and area.panes() == [] and area.layout().count() == 0
 
 
@@ -230,3 +230,43 @@ def test_an_edge_split_of_an_empty_area_refuses_a_widget_that_holds_it(window):
     with pytest.raises(ValueError):
         area.splitRight(area, win)  # the window holds the area
     assert area._root is None and area.panes() == [] and area.layout().count() == 0
+
+
+def test_a_pane_that_other_code_moves_away_leaves_no_hole(window):
+    win, area = window
+    signals = Signals(area)
+    holder = QtWidgets.QWidget()
+    by_name(area, "b").setParent(holder)  # the splitter drops b's handle: the area hears of it
+    settle()
+    assert shape(area._root) == ("H", ["a", "c"]) and [p.objectName() for p in area.panes()] == ["a", "c"]
+    assert signals.named() == [("removed", "b"), ("layout",)]
+    assert holder.findChild(QtWidgets.QLabel, "b") is not None and shown_windows() == [win]
+
+
+class CountingFilter(PaneArea):
+    """Counts the events that reach the area's event filter."""
+
+    seen = 0
+
+    def eventFilter(self, watched, event):
+        CountingFilter.seen += 1
+        return super().eventFilter(watched, event)
+
+
+def test_the_events_of_panes_and_splitters_cost_the_area_nothing(qtbot):
+    win = QtWidgets.QWidget()
+    qtbot.addWidget(win)
+    a = pane("a")
+    area = CountingFilter(a)
+    QtWidgets.QHBoxLayout(win).addWidget(area)
+    area.splitRight(a, pane("b"))
+    area.splitDown(a, pane("c"))
+    win.resize(800, 600)
+    win.show()
+    qtbot.waitExposed(win)
+    for size in ((700, 500), (900, 650)):
+        win.resize(*size)
+        settle()
+    area.panes()[1].update()
+    settle()
+    assert CountingFilter.seen == 0

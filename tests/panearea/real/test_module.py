@@ -23,7 +23,8 @@ from support.processes import describe, run_python
 from support.tracebacks import source_path
 
 METHODS = ["__init__", "panes", "neighbour", "saveState", "restoreState", "equalize", "setMaximized",
-           "maximizedPane", "take", "_insertSplitter", "_refresh", "eventFilter", "timerEvent"]
+           "maximizedPane", "take", "_insertSplitter", "_refresh", "eventFilter", "_findParentSplitter",
+           "_cleanupSplitters"]
 
 
 def test_class_and_module():

@@ -32,7 +32,8 @@ OPERATIONS = {
     "restore": (lambda area, a, b, c, d: area.restoreState(
         {"version": 1, "tree": {"orientation": "vertical", "sizes": [1, 1],
                                 "children": [{"pane": "d"}, {"pane": "y"}]}}, factory=pane),
-                [("removed", "a"), ("removed", "b"), ("removed", "c"), ("added", "y"), ("layout",)]),
+                # in the order the area came to know them: a, then c, b of the splits
+                [("removed", "a"), ("removed", "c"), ("removed", "b"), ("added", "y"), ("layout",)]),
     "equalize": (lambda area, a, b, c, d: area.equalize(), [("layout",)]),
     "equalize a path": (lambda area, a, b, c, d: area.equalize(d), [("layout",)]),
     "maximise": (lambda area, a, b, c, d: area.setMaximized(b), [("layout",)]),
@@ -123,14 +124,15 @@ def test_a_subclass_sees_every_operation(make_area):
     assert area.seen == []
     assert signals.named() == [("added", "x"), ("layout",)]
 
-    # So is a pane that the application deletes.
+    # A pane that the application deletes is the collapse's: no take.
     area.seen.clear()
     signals.clear()
     x = area.panes()[1]
     x.deleteLater()
     QtWidgets.QApplication.sendPostedEvents(None, QEvent.Type.DeferredDelete.value)
-    assert area.seen == [("take", "x")]
-    assert signals.named() == [("removed", "x"), ("layout",)]
+    area.panes()
+    assert area.seen == []
+    assert signals.named() == [("removed", None), ("layout",)]
 
 
 class OwnSplitters(PaneArea):
@@ -195,10 +197,9 @@ def test_a_deleted_pane_leaves_no_hole(quad, qtbot, how, which):
     assert area._root.widget(place[0]) is sibling and sibling.isVisible()
     assert area._root.sizes() == place[1]  # the sibling took its splitter's space
     assert area.panes() == [p for p in (a, b, c, d) if p is not victim]
-    # paneRemoved carries the pane while it still exists; a pane deleted
-    # outright is gone before the area hears of it.
-    removed = None if how == "deleted outright" else which
-    assert signals.named() == [("removed", removed), ("layout",)]
+    # The area hears of a deleted pane once Qt has deleted it, however that
+    # came about: paneRemoved carries None.
+    assert signals.named() == [("removed", None), ("layout",)]
     area.splitRight(sibling, pane("n"))  # and the area works on
     assert len(area.panes()) == 4
 

@@ -68,8 +68,6 @@ def test_every_hostile_value_in_every_parameter(m):
             for by_keyword in (False, True):
                 world = World()
                 args = valid(world)
-                if m.name == "timerEvent":
-                    args["event"] = fake.QTimerEvent(1)
                 fake.reset()
                 F.call_with(CLASSES, world.area, m, args, j, value, by_keyword)
                 check_events()
@@ -141,10 +139,8 @@ def s_event(method, kind, watched):
 def s_collapse():
     area, a, b, c = small()
     with fake.quiet():
-        b.setParent(None)
-        area.eventFilter(c.fk_parent, fake.QEvent(TYPE.ChildRemoved))
-        event = fake.QTimerEvent(area._collapseTimer)
-    return lambda: area.timerEvent(event)
+        b.setParent(None)  # its handle goes: the watch runs
+    return lambda: area._collapseTimer.fk_fire()
 
 
 def s_neighbour():
@@ -180,7 +176,9 @@ SCENARIOS = [
     ("eventFilter deferred delete", M("PaneArea", "eventFilter"), s_event("eventFilter", TYPE.DeferredDelete, "B")),
     ("eventFilter deferred delete root", M("PaneArea", "eventFilter"),
      s_event("eventFilter", TYPE.DeferredDelete, "R")),
-    ("timerEvent collapse", M("PaneArea", "timerEvent"), s_collapse),
+    ("collapse", M("PaneArea", "_collapseDue"), s_collapse),
+    ("_findParentSplitter", M("PaneArea", "_findParentSplitter"), s("_findParentSplitter", "root", 2)),
+    ("_cleanupSplitters", M("PaneArea", "_cleanupSplitters"), s("_cleanupSplitters", "root")),
     ("childEvent", M("PaneArea", "childEvent"), s_event("childEvent", TYPE.ChildRemoved, "B")),
 ]
 
