@@ -319,6 +319,7 @@ void focusHandle(PyObject* self, PyObject* pane) {
         auto [splitter, i] = edgeHandle(pane, side);
         if (!splitter) continue;
         Ref handle = callMethod(splitter, n_handle, newInt(i));
+        if (!isInstance(handle, QWidget.get())) return;  // a stale wrapper that PySide6 kept: no handle to focus
         callMethod(handle, n_setAccessibleName, handleName.get());
         callMethod(handle, n_setAccessibleDescription, alongRows(side) ? handleAcross.get() : handleUpDown.get());
         callMethod(handle, n_setFocus);
