@@ -563,7 +563,7 @@ def test_no_factory_repairing_leaves_placeholders(abc):
 
 # -- any data at all ------------------------------------------------------------------------
 
-from hypothesis import HealthCheck, given, settings  # noqa: E402
+from hypothesis import assume, HealthCheck, given, settings  # noqa: E402
 from hypothesis import strategies as st  # noqa: E402
 
 SCALARS = st.one_of(st.none(), st.booleans(), st.integers(-2, 2**40), st.floats(allow_nan=True),
@@ -633,9 +633,26 @@ def valid_states(draw, version=2):
     return state2(tree, draw(st.sampled_from([None] + panes)), draw(st.sampled_from([None] + panes)))
 
 
-@settings(max_examples=60, deadline=None, suppress_health_check=[HealthCheck.function_scoped_fixture])
+def room_for_every_pane(node, width, height, least=24):
+    """Whether each pane of ``node``, laid out in width x height pixels,
+    gets at least ``least`` pixels each way (handles taken off), as the
+    shares ask: a share Qt cannot give comes back as the one it gave."""
+    if "pane" in node:
+        return width >= least and height >= least
+    across = node["orientation"] == "horizontal"
+    extent = (width if across else height) - 8 * (len(node["children"]) - 1)
+    for share, child in zip(node["sizes"], node["children"]):
+        part = extent * share / 10000
+        if not room_for_every_pane(child, part if across else width, height if across else part, least):
+            return False
+    return True
+
+
+@settings(max_examples=60, deadline=None,
+          suppress_health_check=[HealthCheck.function_scoped_fixture, HealthCheck.filter_too_much])
 @given(state=valid_states())
 def test_a_valid_state_comes_back_exactly(make_area, state):
+    assume(room_for_every_pane(state["tree"], 1200, 1000))
     area = make_area(QtWidgets.QWidget(), size=(1200, 1000))
     area.restoreState(copy.deepcopy(state), factory=plain_pane)
     VALIDATOR.validate(state)
