@@ -161,10 +161,9 @@ void push(PyObject* self, bool redo, PyObject* snap) {
 // undo list. Drags in a row, with no operation between them, are one step.
 // Answers whether there was one.
 bool recordDrag(PyObject* self, PyObject* now) {
-    History& h = historyOf(self);
-    if (!h.last || !now || !handlesMoved(h.last, now)) return false;
-    Ref last = Ref::borrow(h.last);
-    setLast(h, Ref::borrow(now));
+    Ref last = Ref::borrow(historyOf(self).last);
+    if (!last || !now || !handlesMoved(last, now)) return false;
+    setLast(historyOf(self), Ref::borrow(now));
     push(self, false, last);
     check(PyList_SetSlice(stack(self, true), 0, PY_SSIZE_T_MAX, nullptr));
     return true;
@@ -302,7 +301,8 @@ bool applyStep(PyObject* self, bool redo) {
         }
         if (focused) refocus(self, snap);
         if (now) push(self, !redo, now);
-        setLast(historyOf(self), isEmpty(self) ? Ref() : snapshot(self));
+        Ref after = isEmpty(self) ? Ref() : snapshot(self);
+        setLast(historyOf(self), std::move(after));
         applied = true;
     }
     if (applied || dropped) emitSignal(self, n_historyChanged);
@@ -311,15 +311,16 @@ bool applyStep(PyObject* self, bool redo) {
 
 bool hasSteps(PyObject* self, bool redo) {
     // A drag not recorded yet is a step to undo, and leaves nothing to redo.
-    History& h = historyOf(self);
-    if (h.last && limitOf(self) > 0 && !isEmpty(self) && handlesMoved(h.last, snapshot(self))) return !redo;
+    Ref last = Ref::borrow(historyOf(self).last);
+    if (last && limitOf(self) > 0 && !isEmpty(self) && handlesMoved(last, snapshot(self))) return !redo;
     return PyList_GET_SIZE(stack(self, redo).get()) > 0;
 }
 
 void limitSteps(PyObject* self, Py_ssize_t limit) {
     setAttr(self, n_undoLimit, newInt(limit));
     // The drags from here on are steps.
-    setLast(historyOf(self), limit > 0 && !isEmpty(self) ? snapshot(self) : Ref());
+    Ref now = limit > 0 && !isEmpty(self) ? snapshot(self) : Ref();
+    setLast(historyOf(self), std::move(now));
     for (bool redo : {false, true}) {
         Ref list = stack(self, redo);
         Py_ssize_t over = PyList_GET_SIZE(list.get()) - limit;
