@@ -15,9 +15,11 @@ QApplication = QtWidgets.QApplication
 
 
 def run_demo(args, cwd, **env):
-    """``python -m demo`` offscreen, in a process of its own."""
+    """``python -m demo`` in a process of its own, with no display (also
+    when the tests run under an X server): it renders offscreen."""
+    bare = {"DISPLAY": "", "WAYLAND_DISPLAY": "", "QT_QPA_PLATFORM": "offscreen"}
     return run_python("import runpy; runpy.run_module('demo', run_name='__main__', alter_sys=True)",
-                      args=args, paths=[ROOT], env=env, cwd=cwd, timeout=120)
+                      args=args, paths=[ROOT], env={**bare, **env}, cwd=cwd, timeout=120)
 
 
 def shape(node):
@@ -43,6 +45,7 @@ def make_window(qtbot):
         window = demo.DemoWindow(layoutFile=str(layoutFile) if layoutFile else None, resetLayout=resetLayout)
         qtbot.addWidget(window)
         window.show()
+        window.activateWindow()  # no window manager under a bare X server does it
         qtbot.waitExposed(window)
         settle()
         return window
@@ -56,7 +59,9 @@ def press(qtbot, window, action):
     sequence = window.paneActions[action].shortcut()
     for i in range(sequence.count()):
         combo = sequence[i]
-        qtbot.keyClick(QApplication.focusWidget(), combo.key(), combo.keyboardModifiers())
+        focused = QApplication.focusWidget()
+        assert focused is not None, "no widget has the focus: is the window active?"  # QTest aborts on None
+        qtbot.keyClick(focused, combo.key(), combo.keyboardModifiers())
     settle()
 
 

@@ -24,6 +24,7 @@ def make_area(qtbot):
         qtbot.addWidget(area)
         area.resize(*size)
         area.show()
+        area.activateWindow()  # no window manager under a bare X server does it
         qtbot.waitExposed(area)
         settle()
         return area

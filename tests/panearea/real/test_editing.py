@@ -213,6 +213,7 @@ def test_the_first_pane_has_the_focus_when_the_area_is_first_shown(qtbot):
     area.splitRight(first, second)
     qtbot.addWidget(area)
     area.show()
+    area.activateWindow()  # no window manager under a bare X server does it
     qtbot.waitActive(area)
     qtbot.waitUntil(first.hasFocus)
     assert area.currentPane() is first

@@ -142,6 +142,7 @@ def test_the_focus_goes_back_with_the_layout(make_area, qtbot):
     a = pane("a")
     area = make_area(a)
     area.setUndoLimit(100)
+    area.window().activateWindow()  # no window manager under a bare X server does it
     qtbot.waitActive(area.window())
     a.setFocus()
     qtbot.waitUntil(a.hasFocus)

@@ -40,6 +40,7 @@ def shown_area(qtbot):
     area.actions(make)
     window.resize(900, 700)
     window.show()
+    window.activateWindow()  # no window manager under a bare X server does it
     qtbot.waitActive(window)
     qtbot.waitUntil(lambda: area.panes()[0].hasFocus())
     return window, area
