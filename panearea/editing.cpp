@@ -337,9 +337,8 @@ Ref keyPressEvent(Call& c, PyObject* const* a) {
         bool shift = false;
         if (shiftAtMost(callMethod(event, n_modifiers), shift)) {
             if (isKey(key, "Key_Escape") || isKey(key, "Key_Return") || isKey(key, "Key_Enter")) {
-                Ref current = getAttr(self, n_current);
-                if (current.get() == Py_None || !truth(call(isValid.get(), current)) || !isPaneOf(self, current))
-                    current = endPane(getAttr(self, paneTree::root), false);
+                Ref current = callMethod(self, n_currentPaneName);
+                if (current.get() == Py_None) current = endPane(getAttr(self, paneTree::root), false);
                 if (current.get() != Py_None) makeCurrent(self, current);
                 callMethod(event, n_accept);
                 return none();

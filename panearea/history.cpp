@@ -230,9 +230,8 @@ void refocus(PyObject* self, PyObject* snap) {
         makeCurrent(self, current);
         return;
     }
-    Ref now;
-    if (check(cpython::lookupAttr(self, n_current, now.out())) && now.get() != Py_None &&
-        truth(call(isValid.get(), now)) && isPaneOf(self, now)) {
+    Ref now = callMethod(self, n_currentPaneName);
+    if (now.get() != Py_None) {
         if (!focusInside(self)) makeCurrent(self, now);
         return;
     }
