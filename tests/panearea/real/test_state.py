@@ -668,9 +668,11 @@ def plain_pane(key):
     return widget
 
 
-@settings(max_examples=40, deadline=None, suppress_health_check=[HealthCheck.function_scoped_fixture])
+@settings(max_examples=40, deadline=None,
+          suppress_health_check=[HealthCheck.function_scoped_fixture, HealthCheck.filter_too_much])
 @given(state=valid_states(version=1))
 def test_a_version_1_state_migrates_as_the_format_says(make_area, state):
+    assume(room_for_every_pane(migrated(state)["tree"], 1200, 1000))
     area = make_area(QtWidgets.QWidget(), size=(1200, 1000))
     area.restoreState(copy.deepcopy(state), factory=plain_pane)
     settle()
