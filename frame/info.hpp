@@ -19,8 +19,8 @@ using Body = Ref (*)(Call&, PyObject* const* args);
 constexpr int kMaxParams = 8;
 constexpr int kMaxLocals = 16;
 
-// A parameter's default: none (required), None, the empty str, or False.
-enum class Default : unsigned char { Required, None, EmptyStr, False };
+// A parameter's default: none (required), None, the empty str, False or True.
+enum class Default : unsigned char { Required, None, EmptyStr, False, True };
 
 // One parameter, all its facts together.
 struct Param {

@@ -182,6 +182,7 @@ int Module::execute(PyObject* module) {
                     Default d = m.info->params[j].value;
                     PyObject* value = d == Default::EmptyStr ? internOrFail("")
                                       : d == Default::False  ? Py_NewRef(Py_False)
+                                      : d == Default::True   ? Py_NewRef(Py_True)
                                                              : Py_NewRef(Py_None);
                     PyTuple_SET_ITEM(defaults.get(), j - m.nrequired, value);
                 }

@@ -197,7 +197,7 @@ inline constexpr long long kMaxSize = 16777215;
 inline constexpr int kMaxDepth = 64;
 // The version of the saved layout that saveState writes; restoreState reads
 // it and every version before it.
-inline constexpr int kSavedVersion = 2;
+inline constexpr int kSavedVersion = 3;
 // A splitter's sizes in a saved layout: each child's share of the extent, in
 // ten-thousandths, the shares adding up to kShareTotal.
 inline constexpr long long kShareTotal = 10000;
@@ -417,6 +417,51 @@ Ref successor(PyObject* self, PyObject* target);
 void makeCurrent(PyObject* self, PyObject* pane);
 void settle(PyObject* self);
 
+// --- pane frames (chrome.cpp) ----------------------------------------------------------------
+
+// With chrome (the default), each leaf of the tree is a PaneFrame: a title
+// bar over a stack of the application's panes, its pages. The area's
+// internals work on leaves; its methods map panes to leaves on the way in
+// and leaves to panes on the way out.
+inline Global PaneFrameClass{"PaneFrame"};
+inline Name n_deleteLater{"deleteLater"};
+inline Name n_mousePressEvent{"mousePressEvent"};
+inline Name n_mouseDoubleClickEvent{"mouseDoubleClickEvent"};
+bool chromeOn(PyObject* self);
+bool isFrame(PyObject* w);
+Py_ssize_t pageCount(PyObject* frame);
+// A frame's pages in tab order; [leaf] for a bare pane.
+std::vector<Ref> pagesOf(PyObject* leaf);
+// The page a frame shows (None for an empty one); the leaf itself for a bare pane.
+Ref shownOf(PyObject* leaf);
+// The panes of leaves: every page of each frame.
+std::vector<Ref> flatten(const std::vector<Ref>& leaves);
+// The frame whose page `pane` is, or NULL.
+Ref frameHolding(PyObject* pane);
+// The leaf of `w`: its frame when it is a page (and the area has chrome), else `w`.
+Ref leafOf(PyObject* self, PyObject* w);
+// The pane a leaf shows: a frame's shown page, or the leaf.
+Ref paneOf(PyObject* self, PyObject* leaf);
+void addPage(PyObject* frame, PyObject* pane, Py_ssize_t index);
+void releasePage(PyObject* frame, PyObject* pane);
+// A new frame of the area's (`self` may be NULL: owned later) holding `pane`.
+Ref makeFrame(PyObject* self, PyObject* pane);
+void ownFrame(PyObject* self, PyObject* frame);
+void discardFrame(PyObject* self, PyObject* frame);
+void syncFrame(PyObject* frame);
+Py_ssize_t pageIndex(PyObject* frame, PyObject* pane);
+// The frame that a restore places `pane` in: its own when it holds no other
+// page, else a new one.
+Ref frameFor(PyObject* self, const std::vector<Ref>& panes, Py_ssize_t shown);
+void showPage(PyObject* self, PyObject* frame, PyObject* page);
+inline Name n_chromeAttr{"_chrome"};
+inline Name n_tabsKey{"tabs"};
+// The frames whose pages changed behind the area's back, brought up to date.
+void syncDirtyFrames(PyObject* self);
+void markCurrent(PyObject* self, PyObject* before, PyObject* now);
+// The current pane set, its frame marked, currentPaneChanged emitted.
+void setCurrent(PyObject* self, PyObject* pane);
+
 // --- the layout's history (history.cpp) ------------------------------------------------------
 
 // One step of the history: the layout as it was before an operation of the
@@ -461,6 +506,15 @@ struct StateNode {
     Ref shares;       // its shares, as saveState writes them
     int child[2] = {-1, -1};
     Ref widget;       // a leaf's pane, once resolved
+    Ref frame;        // with chrome: the frame that holds it
+    // A group of tabs: as read, the keys of its panes (the node's key is the
+    // first) and the index of the one shown; in the layout, the group's first
+    // node lists the nodes of all its tabs in order (itself first), and each
+    // other tab is a leaf node after the tree's, that names the first one.
+    std::vector<Ref> tabKeys;
+    Py_ssize_t shownTab = 0;
+    std::vector<int> group;
+    int tabOf = -1;
     bool placeholder = false;  // a leaf that the area shows a placeholder for
     int source = -1;  // a leaf's node as read, for messages
     // As read from the state, before it is made a layout.

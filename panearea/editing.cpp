@@ -60,11 +60,13 @@ PyObject* splitTowards(Direction side) {
 }
 
 Ref movePane(Call& c, PyObject* const* a) {
-    PyObject *self = a[0], *pane = a[1], *direction = a[2];
+    PyObject *self = a[0], *direction = a[2];
     c.at(MovePane::direction);
     Direction side = parseDirection(direction);
     c.at(MovePane::walk);
     settle(self);
+    Ref leaf = leafOf(self, a[1]);  // a pane moves with its frame
+    PyObject* pane = leaf.get();
     Tree tree = walkArea(self);
     if (!contains(tree.panes, pane)) raise(PyExc_ValueError, "Pane is not in this PaneArea");
     Step step(self);
@@ -92,9 +94,11 @@ Ref movePane(Call& c, PyObject* const* a) {
 }
 
 Ref swapPanes(Call& c, PyObject* const* a) {
-    PyObject *self = a[0], *first = a[1], *second = a[2];
+    PyObject* self = a[0];
     c.at(SwapPanes::check);
     settle(self);
+    Ref firstLeaf = leafOf(self, a[1]), secondLeaf = leafOf(self, a[2]);  // the places swap, frames and all
+    PyObject *first = firstLeaf.get(), *second = secondLeaf.get();
     if (!isPaneOf(self, first) || !isPaneOf(self, second)) raise(PyExc_ValueError, "Pane is not in this PaneArea");
     if (first == second) return none();
     Step step(self);
@@ -154,7 +158,9 @@ std::pair<Ref, Py_ssize_t> focusedHandle(PyObject* self) {
 }
 
 Ref resizePane(Call& c, PyObject* const* a) {
-    PyObject *self = a[0], *pane = a[1], *direction = a[2], *pixels = a[3];  // `pixels` is an int: "int" annotation
+    PyObject *self = a[0], *direction = a[2], *pixels = a[3];  // `pixels` is an int: "int" annotation
+    Ref leaf = leafOf(self, a[1]);
+    PyObject* pane = leaf.get();
     c.at(ResizePane::direction);
     Direction side = parseDirection(direction);
     long long by = asSize(pixels);
@@ -265,10 +271,7 @@ Ref focusChanged(Call& c, PyObject* const* a) {
     if (now == Py_None) return none();
     Ref pane = paneHolding(self, now);
     c.at(FocusChanged::current);
-    if (pane && pane.get() != getAttr(self, n_current).get()) {
-        setAttr(self, n_current, pane);
-        emitSignal(self, n_currentPaneChanged, pane);
-    }
+    if (pane && pane.get() != getAttr(self, n_current).get()) setCurrent(self, pane);
     return none();
 }
 
@@ -315,8 +318,9 @@ bool shiftAtMost(PyObject* modifiers, bool& shift) {
 // the Tab chain and of clicks; the arrow keys move it, Esc and Enter give
 // the focus back to the pane.
 void focusHandle(PyObject* self, PyObject* pane) {
+    Ref leaf = leafOf(self, pane);
     for (Direction side : {Direction::Right, Direction::Down, Direction::Left, Direction::Up}) {
-        auto [splitter, i] = edgeHandle(pane, side);
+        auto [splitter, i] = edgeHandle(leaf, side);
         if (!splitter) continue;
         Ref handle = callMethod(splitter, n_handle, newInt(i));
         if (!isInstance(handle, QWidget.get())) return;  // a stale wrapper that PySide6 kept: no handle to focus
@@ -338,7 +342,7 @@ Ref keyPressEvent(Call& c, PyObject* const* a) {
         if (shiftAtMost(callMethod(event, n_modifiers), shift)) {
             if (isKey(key, "Key_Escape") || isKey(key, "Key_Return") || isKey(key, "Key_Enter")) {
                 Ref current = callMethod(self, n_currentPaneName);
-                if (current.get() == Py_None) current = endPane(getAttr(self, paneTree::root), false);
+                if (current.get() == Py_None) current = paneOf(self, endPane(getAttr(self, paneTree::root), false));
                 if (current.get() != Py_None) makeCurrent(self, current);
                 callMethod(event, n_accept);
                 return none();
@@ -513,7 +517,7 @@ Ref runAction(Call& c, PyObject* const* a) {
         if (sameText(id, check(PyUnicode_FromString(candidate.id)))) info = &candidate;
     if (!info) return none();
     Ref pane = callMethod(area, n_currentPaneName);
-    if (pane.get() == Py_None) pane = endPane(getAttr(area, paneTree::root), false);
+    if (pane.get() == Py_None) pane = paneOf(area, endPane(getAttr(area, paneTree::root), false));
     c.at(RunAction::act);
     switch (info->act) {
         case Act::Split: {

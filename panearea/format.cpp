@@ -3,16 +3,18 @@
 // that migrates each to the next, the one rounding of sizes to shares, and
 // the paths that name its nodes in messages. No Qt call is made here.
 //
-// Version 2, what saveState writes:
-//   {"version": 2, "tree": node, "current": key | None, "maximized": key | None}
+// Version 3, what saveState writes:
+//   {"version": 3, "tree": node, "current": key | None, "maximized": key | None}
 //   a pane      {"pane": key}                       key: a non-empty str, one pane each
+//   tabs        {"tabs": [key, ...], "current": i}  panes in one place, pane i shown
 //   a splitter  {"orientation": "horizontal" | "vertical", "sizes": [share, share],
 //                "children": [node, node]}          shares: ints adding up to 10000
-// Version 1: no "current" or "maximized", sizes in pixels (ints from 0 to
-// 16777215). A node is told by its keys ("pane", else a splitter), so that a
-// kind added by a later version joins them with a key of its own. A state of a
-// version before the last is read by that version's rules and then migrated,
-// one step per version, up to the last; a newer version is refused.
+// Version 2: the same without tabs (tabs are read in every version: the
+// history's snapshots have them). Version 1: no "current" or "maximized",
+// sizes in pixels (ints from 0 to 16777215). A node is told by its keys
+// ("pane", "tabs", else a splitter). A state of a version before the last is
+// read by that version's rules and then migrated, one step per version, up to
+// the last; a newer version is refused.
 #include "area.hpp"
 
 #include <algorithm>
@@ -214,6 +216,57 @@ void readLeaf(Reader& r, PyObject* node, std::vector<StateNode>& nodes, int inde
     nodes[index].key = std::move(key);
 }
 
+// A group of tabs: {"tabs": [key, ...], "current": index}, each key a pane's
+// as in readLeaf. Repairing drops the bad keys, and shows the first tab for a
+// bad index; a group with no key left is dropped.
+template <class Path>
+void readTabs(Reader& r, PyObject* node, std::vector<StateNode>& nodes, int index, PyObject* keys, const Path& path) {
+    r.otherKeys(node, {n_tabsKey, n_currentKey}, path);
+    Ref given = valueOf(node, n_tabsKey);
+    if (!PyList_Check(given) && !PyTuple_Check(given)) {
+        r.problem(path() + ".tabs", "dropped the tabs", "expected a list of pane keys, got %s", typeName(given));
+        nodes[index].dropped = true;
+        return;
+    }
+    Ref list = check(PySequence_List(given));
+    std::vector<Ref> tabKeys;
+    for (Py_ssize_t i = 0; i < PyList_GET_SIZE(list.get()); ++i) {
+        Ref key = Ref::borrow(PyList_GET_ITEM(list.get(), i));
+        std::string at = path() + ".tabs[" + decimal(i) + "]";
+        if (!PyUnicode_Check(key) || PyUnicode_GET_LENGTH(key.get()) == 0) {
+            r.problem(at, "dropped the pane", "expected a non-empty str, got %R", key.get());
+            continue;
+        }
+        PyObject* other = PyDict_GetItemWithError(keys, key);  // borrowed
+        if (other) {
+            r.problem(at, "dropped the pane", "the key %R is also the key of a pane of %s", key.get(),
+                      pathOf(nodes, static_cast<int>(PyLong_AsLong(other))).c_str());
+            continue;
+        }
+        if (PyErr_Occurred()) fail();
+        check(PyDict_SetItem(keys, key, newInt(index)));
+        tabKeys.push_back(std::move(key));
+    }
+    if (tabKeys.empty()) {
+        r.problem(path() + ".tabs", "dropped the tabs", "no pane key in it");
+        nodes[index].dropped = true;
+        return;
+    }
+    Ref shown = valueOf(node, n_currentKey);
+    int overflow = 0;
+    long long at = shown && PyLong_Check(shown) && !PyBool_Check(shown) ? PyLong_AsLongLongAndOverflow(shown, &overflow) : -1;
+    if (at < 0 || overflow || at >= static_cast<long long>(tabKeys.size())) {
+        r.problem(path() + ".current", "showed the first tab", "expected an index of the tabs, from 0 to %zd, got %R",
+                  static_cast<Py_ssize_t>(tabKeys.size()) - 1, shown ? shown.get() : Py_None);
+        at = 0;
+    }
+    StateNode& n = nodes[index];
+    n.leaf = true;
+    n.key = Ref::borrow(tabKeys[0].get());
+    n.shownTab = static_cast<Py_ssize_t>(at);
+    n.tabKeys = std::move(tabKeys);
+}
+
 // A splitter's sizes, one per child: pixels from 0 to kMaxSize (version 1)
 // or shares adding up to kShareTotal. Answers a new list of its own, or NULL
 // when repairing evens them.
@@ -296,8 +349,9 @@ void readTree(Reader& r, PyObject* tree, long version, std::vector<StateNode>& n
         metAlive.push_back(Ref::borrow(node));
 
         if (check(PyDict_Contains(node, n_pane))) return readLeaf(r, node, nodes, index, keys, path);
+        if (check(PyDict_Contains(node, n_tabsKey))) return readTabs(r, node, nodes, index, keys, path);
         if (r.repair && !check(PyDict_Contains(node, n_children))) {
-            r.problem(path(), "dropped it", "neither a pane nor a splitter (no 'pane', no 'children')");
+            r.problem(path(), "dropped it", "neither a pane, tabs nor a splitter (no 'pane', 'tabs' or 'children')");
             return drop();
         }
         r.otherKeys(node, {n_orientation, n_sizesKey, n_children}, path);
@@ -389,6 +443,8 @@ std::vector<StateNode> makeLayout(Reader& r, std::vector<StateNode>& read) {
                 n.leaf = true;
                 n.key = Ref::borrow(node.key.get());
                 n.source = from;
+                for (const Ref& k : node.tabKeys) n.tabKeys.push_back(Ref::borrow(k.get()));
+                n.shownTab = node.shownTab;
                 return;
             }
             n.horizontal = node.horizontal;
@@ -404,6 +460,8 @@ std::vector<StateNode> makeLayout(Reader& r, std::vector<StateNode>& read) {
             n.leaf = true;
             n.key = Ref::borrow(read[group[0]].key.get());
             n.source = group[0];
+            for (const Ref& k : read[group[0]].tabKeys) n.tabKeys.push_back(Ref::borrow(k.get()));
+            n.shownTab = read[group[0]].shownTab;
             return;
         }
         size_t half = group.size() / 2;
@@ -412,6 +470,22 @@ std::vector<StateNode> makeLayout(Reader& r, std::vector<StateNode>& read) {
         children.push_back({std::vector<int>(group.begin() + static_cast<std::ptrdiff_t>(half), group.end()),
                             n.horizontal, index, 1});
     });
+    // The other tabs of each group: leaf nodes after the tree's.
+    const size_t treeNodes = out.size();
+    for (size_t i = 0; i < treeNodes; ++i) {
+        if (!out[i].leaf || out[i].tabKeys.size() < 2) continue;
+        out[i].group.push_back(static_cast<int>(i));
+        for (size_t t = 1; t < out[i].tabKeys.size(); ++t) {
+            StateNode member;
+            member.leaf = true;
+            member.key = Ref::borrow(out[i].tabKeys[t].get());
+            member.source = out[i].source;
+            member.tabOf = static_cast<int>(i);
+            member.parent = -1;
+            out.push_back(std::move(member));
+            out[i].group.push_back(static_cast<int>(out.size() - 1));
+        }
+    }
     return out;
 }
 
@@ -460,6 +534,7 @@ Layout validate(PyObject* state, bool repair) {
     if (v > kSavedVersion || overflow > 0)
         r.refuse("version", "the state is of version %R, newer than this module reads (1 to %d)", version.get(),
                  kSavedVersion);
+    // Versions 2 and 3 differ only by the tabs.
     if (v < 1) r.refuse("version", "expected an int from 1 to %d, got %R", kSavedVersion, version.get());
     if (v == 1)
         r.otherKeys(state, {n_version, n_tree}, [] { return std::string("state"); });

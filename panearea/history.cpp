@@ -1,7 +1,8 @@
 // The layout's history: a snapshot of the tree before each operation that
 // changed it, and the snapshots undone, for redo. A snapshot is a flat list
-// in pre-order, a pane as the widget itself and a splitter as (horizontal,
-// sizes, count), with the maximised pane and the current one: it keeps its panes alive, so that
+// in pre-order, a pane as the widget itself, a group of tabs as the list
+// [shown, pane, pane, ...] and a splitter as (horizontal, sizes, count),
+// with the maximised pane and the current one: it keeps its panes alive, so that
 // an undo can bring back a pane that was taken out. Undo and redo rebuild
 // through restoreState, so they are all-or-nothing as a restore is.
 //
@@ -82,7 +83,15 @@ Ref snapshot(PyObject* self) {
     preorder(getAttr(self, paneTree::root), [&](Ref& node, std::vector<Ref>& children) {
         if (node.get() == Py_None) return;
         if (!isSplitter(node)) {
-            check(PyList_Append(nodes, node));
+            std::vector<Ref> pages = isFrame(node) ? pagesOf(node) : std::vector<Ref>();
+            if (pages.size() < 2) {
+                check(PyList_Append(nodes, pages.size() == 1 ? pages[0].get() : node.get()));
+                return;
+            }
+            Ref group = check(PyList_New(0));
+            check(PyList_Append(group, newInt(pageIndex(node, shownOf(node)))));
+            for (const Ref& page : pages) check(PyList_Append(group, page));
+            check(PyList_Append(nodes, group));
             return;
         }
         Py_ssize_t n = childCount(node);
@@ -94,7 +103,9 @@ Ref snapshot(PyObject* self) {
     });
     Ref current;
     if (!check(cpython::lookupAttr(self, n_current, current.out()))) current = none();
-    return check(PyTuple_Pack(3, nodes.get(), getAttr(self, n_maximized).get(), current.get()));
+    Ref maximized = getAttr(self, n_maximized);
+    if (maximized.get() != Py_None) maximized = paneOf(self, maximized);
+    return check(PyTuple_Pack(3, nodes.get(), maximized.get(), current.get()));
 }
 
 // Whether two snapshots are the same layout: which pane is current is no
@@ -116,7 +127,8 @@ bool handlesMoved(PyObject* last, PyObject* now) {
     for (Py_ssize_t i = 0; i < PyList_GET_SIZE(a); ++i) {
         PyObject *x = PyList_GET_ITEM(a, i), *y = PyList_GET_ITEM(b, i);
         if (!PyTuple_Check(x) || !PyTuple_Check(y)) {
-            if (x != y) return false;  // another layout, not a drag
+            if (x != y && !(PyList_Check(x) && PyList_Check(y) && check(PyObject_RichCompareBool(x, y, Py_EQ))))
+                return false;  // another layout, not a drag
             continue;
         }
         if (PyTuple_GET_ITEM(x, 0) != PyTuple_GET_ITEM(y, 0) ||
@@ -176,6 +188,11 @@ bool usable(PyObject* snap) {
     if (PyList_GET_SIZE(nodes) == 0) return false;
     for (Py_ssize_t i = 0; i < PyList_GET_SIZE(nodes); ++i) {
         PyObject* node = PyList_GET_ITEM(nodes, i);
+        if (PyList_Check(node)) {
+            for (Py_ssize_t k = 1; k < PyList_GET_SIZE(node); ++k)
+                if (!alive(PyList_GET_ITEM(node, k))) return false;
+            continue;
+        }
         if (!PyTuple_Check(node) && !alive(node)) return false;
     }
     PyObject* maximized = PyTuple_GET_ITEM(snap, 1);
@@ -186,6 +203,23 @@ bool usable(PyObject* snap) {
 Ref stateOf(PyObject* nodes, Py_ssize_t& next, PyObject* byKey, PyObject* keys) {
     PyObject* node = PyList_GET_ITEM(nodes, next++);
     Ref dict = check(PyDict_New());
+    auto keyFor = [&](PyObject* widget) {
+        Ref key = check(PyUnicode_FromFormat("p%zd", PyDict_GET_SIZE(byKey)));
+        check(PyDict_SetItem(byKey, key, widget));
+        check(PyDict_SetItem(keys, widget, key));
+        return key;
+    };
+    if (PyList_Check(node)) {
+        Ref tabs = check(PyList_New(0));
+        for (Py_ssize_t k = 1; k < PyList_GET_SIZE(node); ++k) {
+            PyObject* widget = alive(PyList_GET_ITEM(node, k));
+            if (!widget) raise(PyExc_RuntimeError, "a pane of the layout to go back to is gone");
+            check(PyList_Append(tabs, keyFor(widget)));
+        }
+        check(PyDict_SetItem(dict, n_tabsKey, tabs));
+        check(PyDict_SetItem(dict, n_currentKey, PyList_GET_ITEM(node, 0)));
+        return dict;
+    }
     if (!PyTuple_Check(node)) {
         PyObject* widget = alive(node);
         if (!widget) raise(PyExc_RuntimeError, "a pane of the layout to go back to is gone");
@@ -210,7 +244,7 @@ void apply(PyObject* self, PyObject* snap) {
     Ref tree = stateOf(PyTuple_GET_ITEM(snap, 0), next, byKey, keys);
     // The area's other panes need keys too: the restore takes them out.
     Py_ssize_t other = 0;
-    for (const Ref& pane : walkArea(self).panes)
+    for (const Ref& pane : flatten(walkArea(self).panes))
         if (!check(PyDict_Contains(keys, pane)))
             check(PyDict_SetItem(keys, pane, check(PyUnicode_FromFormat("other%zd", other++))));
     Ref state = check(PyDict_New());

@@ -60,6 +60,12 @@ std::unordered_map<PyObject*, PyObject*> placeholderKeys(PyObject* self, Ref& ke
     return out;
 }
 
+bool keyPlaced(const Layout& layout, PyObject* key) {
+    for (const StateNode& n : layout.nodes)
+        if (n.leaf && check(PyObject_RichCompareBool(n.key, key, Py_EQ))) return true;
+    return false;
+}
+
 Ref keyOrNone(const std::unordered_map<PyObject*, Ref>& keys, PyObject* pane) {
     auto it = keys.find(pane);
     return it == keys.end() ? none() : Ref::borrow(it->second.get());
@@ -119,24 +125,38 @@ Ref saveState(Call& c, PyObject* const* a) {
             made.push_back(std::move(list));
         } else {
             c.at(SaveState::key);
-            auto placeholder = placeholders.find(p.widget.get());
-            Ref k = placeholder != placeholders.end() ? Ref::borrow(placeholder->second) : keyOf(key, p.widget);
-            c.at(SaveState::uniqueKey);
-            if (PyUnicode_GET_LENGTH(k.get()) == 0) {
-                PyErr_Format(PyExc_ValueError, "%s: the pane's key is empty (give it an objectName, or pass key=)",
-                             pathOf(nodes, index).c_str());
-                fail();
+            // A frame of one page saves as its pane, a group of tabs as
+            // {"tabs": [key, ...], "current": index}.
+            std::vector<Ref> pages = isFrame(p.widget) ? pagesOf(p.widget) : std::vector<Ref>();
+            if (pages.size() == 1) p.widget = std::move(pages[0]);
+            auto keyFor = [&](PyObject* pane) {
+                auto placeholder = placeholders.find(pane);
+                Ref k = placeholder != placeholders.end() ? Ref::borrow(placeholder->second) : keyOf(key, pane);
+                c.at(SaveState::uniqueKey);
+                if (PyUnicode_GET_LENGTH(k.get()) == 0) {
+                    PyErr_Format(PyExc_ValueError, "%s: the pane's key is empty (give it an objectName, or pass key=)",
+                                 pathOf(nodes, index).c_str());
+                    fail();
+                }
+                PyObject* other = PyDict_GetItemWithError(keys, k);  // borrowed
+                if (other) {
+                    PyErr_Format(PyExc_ValueError, "%s: the key %R is also the key of %s", pathOf(nodes, index).c_str(),
+                                 k.get(), pathOf(nodes, static_cast<int>(PyLong_AsLong(other))).c_str());
+                    fail();
+                }
+                if (PyErr_Occurred()) fail();
+                check(PyDict_SetItem(keys, k, newInt(index)));
+                keyOfPane[pane] = Ref::borrow(k.get());
+                return k;
+            };
+            if (pages.size() > 1) {
+                Ref tabs = check(PyList_New(0));
+                for (const Ref& page : pages) check(PyList_Append(tabs, keyFor(page.get())));
+                check(PyDict_SetItem(node, n_tabsKey, tabs));
+                check(PyDict_SetItem(node, n_currentKey, newInt(pageIndex(p.widget, shownOf(p.widget)))));
+            } else {
+                check(PyDict_SetItem(node, n_pane, keyFor(p.widget.get())));
             }
-            PyObject* other = PyDict_GetItemWithError(keys, k);  // borrowed
-            if (other) {
-                PyErr_Format(PyExc_ValueError, "%s: the key %R is also the key of %s", pathOf(nodes, index).c_str(),
-                             k.get(), pathOf(nodes, static_cast<int>(PyLong_AsLong(other))).c_str());
-                fail();
-            }
-            if (PyErr_Occurred()) fail();
-            check(PyDict_SetItem(keys, k, newInt(index)));
-            check(PyDict_SetItem(node, n_pane, k));
-            keyOfPane[p.widget.get()] = std::move(k);
         }
         if (p.siblings)
             check(PyList_Append(p.siblings, node));
@@ -148,7 +168,9 @@ Ref saveState(Call& c, PyObject* const* a) {
     check(PyDict_SetItem(state, n_version, savedVersion.get()));
     check(PyDict_SetItem(state, n_tree, tree));
     check(PyDict_SetItem(state, n_currentKey, keyOrNone(keyOfPane, getAttr(self, n_current))));
-    check(PyDict_SetItem(state, n_maximizedKey, keyOrNone(keyOfPane, getAttr(self, n_maximized))));
+    Ref maximized = getAttr(self, n_maximized);
+    if (maximized.get() != Py_None) maximized = paneOf(self, maximized);
+    check(PyDict_SetItem(state, n_maximizedKey, keyOrNone(keyOfPane, maximized)));
     return state;
 }
 
@@ -201,6 +223,33 @@ std::string refusal(PyObject* self, PyObject* made, const std::unordered_set<PyO
 
 }  // namespace
 
+// An area without chrome shows no tabs: strict, a state with tabs is
+// refused; repairing, each group keeps the pane it showed.
+void withoutTabs(Layout& layout) {
+    std::vector<StateNode>& nodes = layout.nodes;
+    size_t tree = nodes.size();
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        StateNode& n = nodes[i];
+        if (n.tabOf >= 0) {
+            tree = std::min(tree, i);
+            continue;
+        }
+        if (n.group.empty()) continue;
+        std::string path = pathOf(layout.read, n.source) + ".tabs";
+        if (!layout.problems) {
+            PyErr_Format(PyExc_ValueError, "%s: a PaneArea made with chrome=False shows no tabs", path.c_str());
+            fail();
+        }
+        layout.report(path, check(PyUnicode_FromString("a PaneArea made with chrome=False shows no tabs")),
+                      "kept the tab shown");
+        n.key = Ref::borrow(nodes[n.group[static_cast<size_t>(n.shownTab)]].key.get());
+        n.group.clear();
+    }
+    nodes.resize(tree);
+    if (layout.current && !keyPlaced(layout, layout.current)) layout.current = Ref();
+    if (layout.maximized && !keyPlaced(layout, layout.maximized)) layout.maximized = Ref();
+}
+
 // The panes of the state, before the tree is touched: the area's own by
 // key, the others from the factory, and placeholders for those it does not
 // make (None). Answers the area's tree as it was and fills in each leaf's
@@ -211,6 +260,8 @@ Tree resolvePanes(Call& c, PyObject* self, Layout& layout, PyObject* factory, Py
     const bool repair = layout.problems;
     c.at(RestoreState::areaKeys);
     Tree before = walkArea(self);
+    // The panes as they are now: the factory may move them between frames.
+    before.panes = flatten(before.panes);
     Ref placeholdersKeep;
     auto placeholders = placeholderKeys(self, placeholdersKeep);
     Ref byKey = check(PyDict_New());      // key -> pane of the area
@@ -321,7 +372,7 @@ Tree treeNow(Call& c, PyObject* self, const std::vector<StateNode>& nodes, const
     Tree current = walkArea(self);
     std::unordered_set<PyObject*> wasThere, isThere;
     for (const Ref& pane : before.panes) wasThere.insert(pane.get());
-    for (const Ref& pane : current.panes) isThere.insert(pane.get());
+    for (const Ref& pane : flatten(current.panes)) isThere.insert(pane.get());
     for (const StateNode& n : nodes)
         if (n.leaf && wasThere.count(n.widget.get()) && !isThere.count(n.widget.get()))
             raise(PyExc_RuntimeError, "restoreState: the factory took a pane out of the area");
@@ -335,7 +386,7 @@ Tree treeNow(Call& c, PyObject* self, const std::vector<StateNode>& nodes, const
 Ref build(Call& c, PyObject* self, const std::vector<StateNode>& nodes, std::vector<Ref>& made) {
     made.clear();
     made.resize(nodes.size());
-    if (nodes[0].leaf) return Ref::borrow(nodes[0].widget.get());
+    if (nodes[0].leaf) return Ref::borrow(nodes[0].frame ? nodes[0].frame.get() : nodes[0].widget.get());
     Ref orientations = getAttr(Qt.get(), n_Orientation);
     Ref horizontal = getAttr(orientations, n_Horizontal), vertical = getAttr(orientations, n_Vertical);
     auto splitter = [&](const StateNode& n) { return call(QSplitter.get(), n.horizontal ? horizontal : vertical); };
@@ -349,7 +400,7 @@ Ref build(Call& c, PyObject* self, const std::vector<StateNode>& nodes, std::vec
         for (int k : n.child) {
             const StateNode& child = nodes[k];
             if (!child.leaf) made[k] = splitter(child);
-            callMethod(made[i], n_addWidget, child.leaf ? child.widget.get() : made[k].get());
+            callMethod(made[i], n_addWidget, child.leaf ? (child.frame ? child.frame.get() : child.widget.get()) : made[k].get());
         }
         c.at(RestoreState::sizes);
         callMethod(made[i], n_setSizes, n.sizes);
@@ -362,9 +413,12 @@ Ref build(Call& c, PyObject* self, const std::vector<StateNode>& nodes, std::vec
 std::vector<Ref> leaveOut(Call& c, const Tree& current, const std::unordered_set<PyObject*>& placed) {
     std::vector<Ref> tookOut;
     c.at(RestoreState::leaveOut);
-    for (const Ref& pane : current.panes) {
+    for (const Ref& pane : flatten(current.panes)) {
         if (placed.count(pane.get())) continue;
-        if (callMethod(pane, n_parent).get() != Py_None) callMethod(pane, n_setParent, Py_None);
+        if (Ref frame = frameHolding(pane))
+            releasePage(frame, pane);
+        else if (callMethod(pane, n_parent).get() != Py_None)
+            callMethod(pane, n_setParent, Py_None);
         tookOut.push_back(Ref::borrow(pane.get()));
     }
     return tookOut;
@@ -373,11 +427,11 @@ std::vector<Ref> leaveOut(Call& c, const Tree& current, const std::unordered_set
 namespace {
 
 // The keys of the open placeholders, in the order of the tree.
-Ref openPlaceholders(PyObject* self, const std::vector<Ref>& panes) {
+Ref openPlaceholders(PyObject* self, const std::vector<Ref>& leaves) {
     Ref keep;
     auto placeholders = placeholderKeys(self, keep);
     Ref keys = check(PyList_New(0));
-    for (const Ref& pane : panes) {
+    for (const Ref& pane : flatten(leaves)) {
         auto it = placeholders.find(pane.get());
         if (it != placeholders.end()) check(PyList_Append(keys, it->second));
     }
@@ -399,6 +453,7 @@ Ref restoreState(Call& c, PyObject* const* a) {
     c.at(RestoreState::validate);
     Layout layout = validate(state, repair);
     std::vector<StateNode>& nodes = layout.nodes;
+    if (!chromeOn(self)) withoutTabs(layout);
     settle(self);
     std::unordered_set<PyObject*> placed;
     Tree before = resolvePanes(c, self, layout, factory, key, placed);
@@ -417,8 +472,21 @@ Ref restoreState(Call& c, PyObject* const* a) {
         unmaximize(self);
         std::vector<Ref> made;
         Ref oldRoot = getAttr(self, paneTree::root);
+        // With chrome, each pane in a frame: the one it is in when it holds
+        // no other page, else a new one.
+        if (chromeOn(self))
+            for (StateNode& n : nodes) {
+                if (!n.leaf || n.tabOf >= 0) continue;
+                std::vector<Ref> panes;
+                if (n.group.empty()) panes.push_back(Ref::borrow(n.widget.get()));
+                for (int g : n.group) panes.push_back(Ref::borrow(nodes[g].widget.get()));
+                n.frame = frameFor(self, panes, n.group.empty() ? 0 : n.shownTab);
+            }
         Ref newRoot = build(c, self, nodes, made);
         tookOut = leaveOut(c, current, placed);
+        // The frames of the old tree that hold nothing now go.
+        for (const Ref& leaf : current.panes)
+            if (isFrame(leaf) && pageCount(leaf) == 0) discardFrame(self, leaf);
         c.at(RestoreState::swap);
         setAttr(self, paneTree::root, newRoot);
         callMethod(self, paneTree::refresh);
@@ -469,8 +537,7 @@ Ref restoreState(Call& c, PyObject* const* a) {
     } else if (hadFocus) {
         makeCurrent(self, currentPane);
     } else if (getAttr(self, n_current).get() != currentPane.get()) {
-        setAttr(self, n_current, currentPane);
-        emitSignal(self, n_currentPaneChanged, currentPane);
+        setCurrent(self, currentPane);
     }
     c.at(RestoreState::announce);
     step.commit();
@@ -495,7 +562,7 @@ Ref fillPlaceholder(Call& c, PyObject* const* a) {
     PyObject* placeholder = PyDict_GetItemWithError(keep, key);  // borrowed
     if (!placeholder && PyErr_Occurred()) fail();
     Tree tree = walkArea(self);
-    if (!placeholder || !contains(tree.panes, placeholder)) {
+    if (!placeholder || !contains(flatten(tree.panes), placeholder)) {
         PyErr_Format(PyExc_ValueError, "No placeholder of the area has the key %R", key);
         fail();
     }
@@ -516,7 +583,10 @@ Ref fillPlaceholder(Call& c, PyObject* const* a) {
         unmaximize(self);
         c.at(FillPlaceholder::place);
         Ref parent = callMethod(held, n_parentWidget);
-        if (held.get() == getAttr(self, paneTree::root).get()) {
+        if (isFrame(parent)) {
+            addPage(parent, widget, pageIndex(parent, held));
+            releasePage(parent, held);
+        } else if (held.get() == getAttr(self, paneTree::root).get()) {
             setAttr(self, paneTree::root, widget);
             callMethod(self, paneTree::refresh);
             callMethod(held, n_setParent, Py_None);
@@ -532,7 +602,10 @@ Ref fillPlaceholder(Call& c, PyObject* const* a) {
         if (wasMaximized) callMethod(self, n_setMaximized, widget);
     }
     c.at(FillPlaceholder::announce);
-    if (wasCurrent) setAttr(self, n_current, widget);
+    if (wasCurrent) {
+        setAttr(self, n_current, widget);
+        markCurrent(self, held, widget);
+    }
     if (hadFocus) callMethod(widget, n_setFocus);
     if (wasCurrent) emitSignal(self, n_currentPaneChanged, widget);
     Tree after = adopt(self);

@@ -33,6 +33,16 @@ Ref setUndoLimit(Call& c, PyObject* const* a);
 Ref undoLimit(Call& c, PyObject* const* a);
 Ref actions(Call& c, PyObject* const* a);
 Ref runAction(Call& c, PyObject* const* a);
+// chrome.cpp: tabs, and PaneFrame's methods.
+Ref addTab(Call& c, PyObject* const* a);
+Ref frameInit(Call& c, PyObject* const* a);
+Ref frameChildEvent(Call& c, PyObject* const* a);
+Ref frameMousePressEvent(Call& c, PyObject* const* a);
+Ref frameMouseDoubleClickEvent(Call& c, PyObject* const* a);
+Ref frameClicked(Call& c, PyObject* const* a);
+Ref frameRetitle(Call& c, PyObject* const* a);
+Ref frameTabEvent(Call& c, PyObject* const* a);
+Ref frameEventFilter(Call& c, PyObject* const* a);
 // The application's focusChanged, connected once per application.
 void watchFocus();
 // An empty area split at an edge: the widget becomes its root.

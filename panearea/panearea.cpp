@@ -22,8 +22,17 @@ using namespace area;
 
 Ref init(Call& c, PyObject* const* a) {
     PyObject *self = a[0], *root = a[1];
+    const bool chrome = a[2] == Py_True;
+    c.at(Init::frame);
+    // With chrome, the root pane comes in a frame of its own.
+    Ref frame;
+    if (chrome && isInstance(root, QWidget.get()) && !isSplitter(root) && !isFrame(root) &&
+        !isInstance(root, PaneAreaClass.get()))
+        frame = makeFrame(nullptr, root);
     c.at(Init::super);
-    callSuper(c, super_, self, n_init, nullptr, root);
+    callSuper(c, super_, self, n_init, nullptr, frame ? frame.get() : root);
+    setAttr(self, n_chromeAttr, chrome ? Py_True : Py_False);
+    if (frame) ownFrame(self, frame);
     c.at(Init::maximized);
     setAttr(self, n_maximized, Py_None);
     c.at(Init::hidden);
@@ -35,7 +44,7 @@ Ref init(Call& c, PyObject* const* a) {
     setAttr(self, n_laidOut, call(weakref.get(), root));  // PaneTree's layout holds it
     c.at(Init::knownPanes);
     Ref known = check(PyDict_New());
-    for (const Ref& p : adopt(self).panes) check(PyDict_SetItem(known, p, Py_None));
+    for (const Ref& p : flatten(adopt(self).panes)) check(PyDict_SetItem(known, p, Py_None));
     setAttr(self, n_knownPanes, known);
     c.at(Init::current);
     setAttr(self, n_current, Py_None);
@@ -51,33 +60,39 @@ Ref init(Call& c, PyObject* const* a) {
 Ref panes(Call& c, PyObject* const* a) {
     c.at(Panes::walk);
     settle(a[0]);
-    return toList(walkArea(a[0]).panes);
+    return toList(flatten(walkArea(a[0]).panes));
 }
 
 Ref neighbour(Call& c, PyObject* const* a) {
-    PyObject *self = a[0], *pane = a[1], *direction = a[2];  // `direction` is a str: "str" annotation
+    PyObject *self = a[0], *direction = a[2];  // `direction` is a str: "str" annotation
     c.at(Neighbour::direction);
     Direction side = parseDirection(direction);
     c.at(Neighbour::walk);
     settle(self);
-    if (!isPaneOf(self, pane)) raise(PyExc_ValueError, "Pane is not in this PaneArea");
+    if (!isPaneOf(self, a[1])) raise(PyExc_ValueError, "Pane is not in this PaneArea");
+    Ref leaf = leafOf(self, a[1]);
+    PyObject* pane = leaf.get();
     c.at(Neighbour::hidden);
     // A hidden pane (another one is maximised) has no place on screen.
     if (!truth(callMethod(pane, n_isVisibleTo, self))) return none();
     c.at(Neighbour::rect);
     const Rect p = rectIn(self, pane);
     c.at(Neighbour::nearest);
-    return besideOf(self, pane, p, side);
+    Ref next = besideOf(self, pane, p, side);
+    if (next.get() == Py_None) return next;
+    return paneOf(self, next);
 }
 
 
 // --- equalize and maximise ---------------------------------------------------------------
 
 Ref equalize(Call& c, PyObject* const* a) {
-    PyObject *self = a[0], *pane = a[1];
+    PyObject* self = a[0];
     Ref run;  // with a pane: the outermost splitter of its run
     c.at(Equalize::which);
     settle(self);
+    Ref leaf = a[1] == Py_None ? none() : leafOf(self, a[1]);
+    PyObject* pane = leaf.get();
     if (pane != Py_None) {
         c.at(Equalize::path);
         auto path = pathUp(self, pane);
@@ -100,9 +115,11 @@ Ref equalize(Call& c, PyObject* const* a) {
 }
 
 Ref setMaximized(Call& c, PyObject* const* a) {
-    PyObject *self = a[0], *pane = a[1];
+    PyObject* self = a[0];
     c.at(SetMaximized::which);
     settle(self);
+    Ref leaf = a[1] == Py_None ? none() : leafOf(self, a[1]);
+    PyObject* pane = leaf.get();
     if (pane == Py_None) {
         c.at(SetMaximized::restore);
         Step step(self);
@@ -119,8 +136,16 @@ Ref setMaximized(Call& c, PyObject* const* a) {
     if (path.empty() && pane != getAttr(self, paneTree::root).get())
         raise(PyExc_ValueError, "Pane is not in this PaneArea");
     c.at(SetMaximized::same);
-    if (getAttr(self, n_maximized).get() == pane) return none();
+    // A pane on a hidden tab comes to the front.
+    const bool tab = pane != a[1] && shownOf(pane).get() != a[1];
+    if (getAttr(self, n_maximized).get() == pane && !tab) return none();
     Step step(self);
+    if (tab) showPage(self, pane, a[1]);
+    if (getAttr(self, n_maximized).get() == pane) {
+        step.commit();
+        if (!isQuiet(self)) emitSignal(self, n_layoutChanged);
+        return none();
+    }
     c.at(SetMaximized::unmaximize);
     unmaximize(self);
     c.at(SetMaximized::path);
@@ -155,15 +180,64 @@ Ref setMaximized(Call& c, PyObject* const* a) {
 Ref maximizedPane(Call& c, PyObject* const* a) {
     c.at(MaximizedPane::answer);
     settle(a[0]);
-    return getAttr(a[0], n_maximized);
+    Ref leaf = getAttr(a[0], n_maximized);
+    if (leaf.get() == Py_None) return leaf;
+    return paneOf(a[0], leaf);
 }
 
 // --- the tree operations, announced ------------------------------------------------------
 
+// A tab of a group leaves its frame; the frame stays in its place with the
+// other tabs, and shows the next one.
+Ref takeTab(PyObject* self, PyObject* frame, PyObject* pane) {
+    Step step(self);
+    Ref current = getAttr(self, n_current);
+    Ref focused = callMethod(self, n_focusWidget);
+    const bool wasCurrent = current.get() == pane ||
+                            (focused.get() != Py_None && (focused.get() == pane || truth(callMethod(pane, n_isAncestorOf, focused))));
+    KeepFocus focus(self);
+    {
+        Quiet quiet(self);
+        releasePage(frame, pane);
+    }
+    ownChangesDone(self);
+    focus.restore();
+    if (wasCurrent) makeCurrent(self, frame);
+    step.commit();
+    std::vector<Ref> left;
+    left.push_back(Ref::borrow(pane));
+    announceChange(self, left, {}, true);
+    return none();
+}
+
+// The leaf that a split places: a frame of the area as it is, a pane in a
+// new frame (out of the frame it was in), a splitter or any widget of an
+// area without chrome as it is. NULL when the split is to be refused:
+// PaneTree refuses it with its own message, given the widgets as they are.
+bool holds(PyObject* outer, PyObject* inner);
+
+Ref siblingLeaf(PyObject* self, PyObject* asked, PyObject* target, PyObject* sibling) {
+    if (!chromeOn(self) || !isInstance(sibling, QWidget.get()) || isSplitter(sibling) || isFrame(sibling))
+        return Ref::borrow(sibling);
+    if (sibling == self || truth(callMethod(sibling, n_isAncestorOf, self))) return Ref();
+    if (sibling == asked || (target && (sibling == target || holds(sibling, target)))) return Ref();
+    Ref holder = frameHolding(sibling);
+    if (holder && pageCount(holder) == 1 && isInTree(self, holder)) return holder;  // the frame moves with it
+    return makeFrame(self, sibling);
+}
+
 Ref take(Call& c, PyObject* const* a) {
-    PyObject *self = a[0], *target = a[1];
+    PyObject* self = a[0];
     const bool outer = !isQuiet(self);
     c.at(Take::nested);
+    // A pane in a frame: its frame is the leaf that leaves the tree, and
+    // the pane leaves the frame; a tab of a group leaves the group alone.
+    Ref leaf = leafOf(self, a[1]);
+    PyObject* target = leaf.get();
+    if (target != a[1]) {
+        if (outer) settle(self);
+        if (pageCount(target) > 1 && isInTree(self, target)) return takeTab(self, target, a[1]);
+    }
     if (!outer) {
         TakeSite site(self, target);
         callSuper(c, super_, self, paneTree::take, nullptr, target);
@@ -186,17 +260,23 @@ Ref take(Call& c, PyObject* const* a) {
         site.done();
     }
     c.at(Take::announce);
+    // The pane leaves its frame, which goes.
+    std::vector<Ref> left;
+    if (!isRoot && isSplitter(target))
+        left = flatten(walkTree(target).panes);
+    else if (!isRoot)
+        left = pagesOf(target);
+    if (!isRoot && isFrame(target) && target != a[1]) {
+        Quiet quiet(self);
+        releasePage(target, a[1]);
+        discardFrame(self, target);
+    }
     ownChangesDone(self);
     focus.restore();
     setAttr(self, n_closing, Py_None);
     if (next) makeCurrent(self, next);
     step.commit();
     // The panes that left with the target: those the area knew.
-    std::vector<Ref> left;
-    if (!isRoot && isSplitter(target))
-        left = walkTree(target).panes;
-    else if (!isRoot)
-        left.push_back(Ref::borrow(target));
     announceChange(self, left, {}, false);
     return none();
 }
@@ -282,8 +362,21 @@ Ref insertSplitter(Call& c, PyObject* const* a) {
     if (outer) settle(self);
     Ref root = getAttr(self, paneTree::root);
     if (target == self) {
-        if (root.get() == Py_None) return becomeRoot(self, sibling);
+        if (root.get() == Py_None) {
+            Ref leaf = isInstance(sibling, QWidget.get()) ? siblingLeaf(self, nullptr, nullptr, sibling) : Ref();
+            return becomeRoot(self, leaf ? leaf.get() : sibling);
+        }
         target = root.get();
+    }
+    // Panes to leaves: the target's frame, and the sibling in one.
+    Ref targetLeaf = leafOf(self, target);
+    Ref newSibling;
+    if (chromeOn(self) && isInstance(target, QWidget.get()) && !isInstance(orientation, QWidget.get()) &&
+        isInTree(self, targetLeaf.get()))
+        newSibling = siblingLeaf(self, target, targetLeaf.get(), sibling);
+    if (newSibling) {
+        target = targetLeaf.get();
+        sibling = newSibling.get();
     }
     c.at(InsertSplitter::nested);
     if (!outer) {
@@ -371,12 +464,13 @@ Ref eventFilter(Call& c, PyObject* const* a) {
     c.at(EventFilter::deferredDelete);
     if (check(PyObject_RichCompareBool(type, getAttr(types, n_DeferredDelete), Py_EQ))) {
         c.at(EventFilter::quiet);
+        Ref leaf = leafOf(self, watched);
         if (isQuiet(self)) {
             scheduleCollapse(self);
-        } else if (watched == getAttr(self, paneTree::root).get()) {
+        } else if (leaf.get() == getAttr(self, paneTree::root).get() && (leaf.get() == watched || pageCount(leaf) == 1)) {
             c.at(EventFilter::root);
             becomeEmpty(self);
-        } else if (isBelowRoot(self, watched)) {
+        } else if (isBelowRoot(self, leaf) || leaf.get() != watched) {
             c.at(EventFilter::take);
             callMethod(self, paneTree::take, watched);
             // take let the widget go, and with its last reference the
@@ -455,7 +549,61 @@ const char* const kKeyAnnotation = "Callable[[QWidget], str] | None";
 
 MethodInfo initMethod{
     .name = "__init__", .line = Init::def,
-    .params = {{"self"}, {"root", kWidgetAnnotation}}, .usesSuper = true, .body = init};
+    .params = {{"self"}, {"root", kWidgetAnnotation}, {"chrome", "bool", Default::True}}, .usesSuper = true,
+    .body = init};
+
+MethodInfo addTabMethod{
+    .name = "addTab",
+    .doc = "Puts `pane` in the place of `beside`, as the tab after it, and shows it: a new widget, or a pane\n"
+           "        of the area, which leaves its own place. The place shows a tab bar while it holds two panes\n"
+           "        or more. Needs an area with chrome.",
+    .line = AddTab::def, .params = {{"self"}, {"pane", kWidgetAnnotation}, {"beside", kWidgetAnnotation}},
+    .locals = {"frame", "place"}, .body = addTab};
+
+MethodInfo frameInitMethod{
+    .name = "__init__", .line = PaneFrameInit::def, .params = {{"self"}},
+    .locals = {"column", "header", "row", "icon", "title", "menu"}, .usesSuper = true, .body = frameInit};
+
+MethodInfo frameChildEventMethod{
+    .name = "childEvent", .line = PaneFrameChildEvent::def, .params = {{"self"}, {"event"}}, .usesSuper = true,
+    .body = frameChildEvent};
+
+MethodInfo frameMousePressEventMethod{
+    .name = "mousePressEvent", .line = PaneFrameMousePressEvent::def, .params = {{"self"}, {"event"}},
+    .usesSuper = true, .body = frameMousePressEvent};
+
+MethodInfo frameMouseDoubleClickEventMethod{
+    .name = "mouseDoubleClickEvent", .line = PaneFrameMouseDoubleClickEvent::def, .params = {{"self"}, {"event"}},
+    .usesSuper = true, .body = frameMouseDoubleClickEvent};
+
+MethodInfo frameClickedMethod{
+    .name = "_clicked", .line = PaneFrameClicked::def,
+    .params = {{"frame"}, {"name"}, {"checked", nullptr, Default::None}}, .body = frameClicked};
+
+MethodInfo frameRetitleMethod{
+    .name = "_retitle", .line = PaneFrameRetitle::def, .params = {{"frame"}, {"value", nullptr, Default::None}},
+    .body = frameRetitle};
+
+MethodInfo frameTabEventMethod{
+    .name = "_tabEvent", .line = PaneFrameTabEvent::def,
+    .params = {{"frame"}, {"name"}, {"first", nullptr, Default::None}, {"second", nullptr, Default::None}},
+    .body = frameTabEvent};
+
+MethodInfo frameEventFilterMethod{
+    .name = "eventFilter", .line = PaneFrameEventFilter::def, .params = {{"self"}, {"watched"}, {"event"}},
+    .usesSuper = true, .body = frameEventFilter};
+
+ClassInfo paneFrameClass{
+    .name = "PaneFrame",
+    .doc = "\n    The face of a place of a PaneArea: a title bar (\"paneTitleBar\": the pane's icon and title, a menu,\n"
+           "    maximise and close buttons; its \"current\" property is true for the current pane) over the\n"
+           "    panes of the place, with a tab bar (\"paneTabBar\") while there are two or more. The area\n"
+           "    makes and removes frames itself; its methods and signals always speak of the panes.\n    ",
+    .bases = {"QWidget"},
+    .line = TopLevel::classPaneFrame,
+    .methods = {&frameInitMethod, &frameChildEventMethod, &frameMousePressEventMethod,
+                &frameMouseDoubleClickEventMethod, &frameClickedMethod, &frameRetitleMethod, &frameTabEventMethod,
+                &frameEventFilterMethod}};
 
 MethodInfo panesMethod{
     .name = "panes",
@@ -686,7 +834,7 @@ ClassInfo paneAreaClass{
                 &resizePaneMethod, &currentPaneMethod, &setSplitSizingMethod, &splitSizingMethod,
                 &focusMovedMethod, &focusChangedMethod, &showEventMethod, &undoMethod, &redoMethod,
                 &canUndoMethod, &canRedoMethod, &setUndoLimitMethod, &undoLimitMethod, &actionsMethod,
-                &runActionMethod, &fillPlaceholderMethod, &placeholdersMethod, &keyPressEventMethod}};
+                &runActionMethod, &fillPlaceholderMethod, &placeholdersMethod, &keyPressEventMethod, &addTabMethod}};
 
 void body(Exec& e) {
     e.at(TopLevel::importMelko);
@@ -698,13 +846,14 @@ void body(Exec& e) {
     e.at(TopLevel::importWeakref);
     e.importFrom("weakref", {"ref"});
     e.createClass(paneAreaClass);
+    e.createClass(paneFrameClass);
 }
 
 const ModuleInfo info{
     .name = "panearea",
     .dottedName = "Orvex_Window.panearea",
     .sourcePath = "build/Orvex_Window/panearea.py",  // deliberately no file on disk: the source path of the build
-    .classes = {&paneAreaClass},
+    .classes = {&paneAreaClass, &paneFrameClass},
     .body = body,
     .widgetThreadOnly = true,
 };

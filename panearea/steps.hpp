@@ -11,10 +11,10 @@ namespace area {
 // same steps, and a test checks that the two agree.
 struct TopLevel {
     enum : int { importMelko = 4, importPanetree = 5, importFunctools = 6, importWeakref = 7, classPaneArea = 10,
-        placeholdersChanged = 21, paneAdded = 22, paneRemoved = 23, layoutChanged = 24, currentPaneChanged = 25, historyChanged = 26 };
+        classPaneFrame = 640, placeholdersChanged = 21, paneAdded = 22, paneRemoved = 23, layoutChanged = 24, currentPaneChanged = 25, historyChanged = 26 };
 };
 struct Init {
-    enum : int { def = 27, super = 29, maximized = 30, hidden = 31, keptSizes = 32, collapseTimer = 33,
+    enum : int { def = 27, frame = 28, super = 29, maximized = 30, hidden = 31, keptSizes = 32, collapseTimer = 33,
         knownPanes = 34, current = 35 };
 };
 struct Panes {
@@ -128,6 +128,33 @@ struct Placeholders {
 };
 struct KeyPressEvent {
     enum : int { def = 595, handle = 598, keys = 601, move = 610, base = 625 };
+};
+struct AddTab {
+    enum : int { def = 627, check = 632, place = 634, announce = 637 };
+};
+struct PaneFrameInit {
+    enum : int { def = 645, super = 647, layout = 648, header = 650, buttons = 656, stack = 662 };
+};
+struct PaneFrameChildEvent {
+    enum : int { def = 665, removed = 667, base = 669 };
+};
+struct PaneFrameMousePressEvent {
+    enum : int { def = 671, header = 673, base = 677 };
+};
+struct PaneFrameMouseDoubleClickEvent {
+    enum : int { def = 679, header = 681, base = 685 };
+};
+struct PaneFrameClicked {
+    enum : int { def = 687, frame = 689, act = 692 };
+};
+struct PaneFrameRetitle {
+    enum : int { def = 700, titles = 702 };
+};
+struct PaneFrameTabEvent {
+    enum : int { def = 705, act = 707 };
+};
+struct PaneFrameEventFilter {
+    enum : int { def = 715, middle = 717, base = 722 };
 };
 
 }  // namespace area

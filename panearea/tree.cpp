@@ -90,7 +90,10 @@ bool isBelowRoot(PyObject* self, PyObject* w) {
 bool isInTree(PyObject* self, PyObject* w) { return w == getAttr(self, paneTree::root).get() || isBelowRoot(self, w); }
 
 // Whether `w` is a pane (a leaf) of the area.
-bool isPaneOf(PyObject* self, PyObject* w) { return !isSplitter(w) && isInTree(self, w); }
+bool isPaneOf(PyObject* self, PyObject* w) {
+    Ref leaf = leafOf(self, w);
+    return !isSplitter(leaf) && isInTree(self, leaf);
+}
 
 long long asSize(PyObject* value) {
     Ref index = check(PyNumber_Index(value));

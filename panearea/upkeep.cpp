@@ -139,7 +139,8 @@ void emitRemoved(PyObject* self, PyObject* pane) {
 
 bool isKnown(PyObject* self, PyObject* pane) { return check(PyDict_Contains(knownPanes(self), pane)) != 0; }
 
-void announce(PyObject* self, const std::vector<Ref>& after, bool layoutChanged) {
+void announce(PyObject* self, const std::vector<Ref>& leaves, bool layoutChanged) {
+    const std::vector<Ref> after = flatten(leaves);
     Ref before = knownPanes(self);
     Ref now = check(PyDict_New());
     for (const Ref& p : after) check(PyDict_SetItem(now, p, Py_None));
@@ -157,8 +158,9 @@ void announce(PyObject* self, const std::vector<Ref>& after, bool layoutChanged)
     if (layoutChanged || !removed.empty() || !added.empty()) emitSignal(self, n_layoutChanged);
 }
 
-void announceChange(PyObject* self, const std::vector<Ref>& removed, const std::vector<Ref>& added,
+void announceChange(PyObject* self, const std::vector<Ref>& removedLeaves, const std::vector<Ref>& addedLeaves,
                     bool layoutChanged) {
+    const std::vector<Ref> removed = flatten(removedLeaves), added = flatten(addedLeaves);
     Ref known = knownPanes(self);
     std::vector<Ref> gone, come;
     for (const Ref& p : removed)
@@ -271,6 +273,17 @@ void becomeEmpty(PyObject* self) {
     if (truth(call(isValid.get(), root)) && isSplitter(root) && childCount(root) == 0 &&
         callMethod(root, n_parentWidget).get() == self)
         callMethod(root, n_setParent, Py_None);
+    // A frame goes; a page still in it stays the area's hidden child, for
+    // Qt to delete (it may be in the middle of its deletion now).
+    if (isFrame(root) && truth(call(isValid.get(), root))) {
+        std::vector<Ref> pages = pagesOf(root);
+        for (const Ref& page : pages) {
+            releasePage(root, page);
+            if (truth(call(isValid.get(), page)) && callMethod(page, n_parentWidget).get() == Py_None)
+                callMethod(page, n_setParent, self);
+        }
+        discardFrame(self, root);
+    }
     announce(self, {}, true);
 }
 
@@ -309,6 +322,17 @@ void collapseOrphans(PyObject* self) {
     if (root.get() == Py_None) return;
     if (rootLost(self, root)) return becomeEmpty(self);
     Tree tree = walkArea(self);
+    // A frame whose pages all went leaves a hole, as a deleted pane does;
+    // one that lost some shows those left.
+    syncDirtyFrames(self);
+    bool framesGone = false;
+    for (const Ref& leaf : tree.panes) {
+        if (!isFrame(leaf) || pageCount(leaf) > 0) continue;
+        if (leaf.get() == root.get()) return becomeEmpty(self);
+        discardFrame(self, leaf);
+        framesGone = true;
+    }
+    if (framesGone) tree = walkArea(self);
     bool holes = false;
     std::vector<Ref> left;  // what is left in each splitter of one widget
     for (const Ref& s : tree.splitters) {
@@ -348,7 +372,7 @@ void collapseOrphans(PyObject* self) {
     Ref closing;
     if (check(cpython::lookupAttr(self, n_closing, closing.out())) && closing.get() != Py_None) {
         setAttr(self, n_closing, Py_None);
-        if (left.size() == 1 && !contains(after.panes, closing)) {
+        if (left.size() == 1 && !contains(flatten(after.panes), closing)) {
             Ref next = endPane(left.front(), true);
             if (next.get() != Py_None) makeCurrent(self, next);
         }
@@ -437,6 +461,15 @@ Ref paneHolding(PyObject* self, PyObject* widget) {
             Ref at = callMethod(splitter, n_indexOf, it->get());
             if (asSize(at) < 0 || callMethod(splitter, n_widget, at).get() != it->get()) return Ref();
         }
+        // A frame's page: the one the widget is in, or the one it shows
+        // (the widget is of its title bar).
+        if (isFrame(*it)) {
+            auto below = std::next(it);
+            if (below != chain.rend() && frameHolding(below->get()).get() == it->get()) return Ref::borrow(below->get());
+            Ref shown = shownOf(it->get());
+            if (shown.get() == Py_None) return Ref();
+            return shown;
+        }
         return Ref::borrow(it->get());
     }
     return Ref();
@@ -445,9 +478,11 @@ Ref paneHolding(PyObject* self, PyObject* widget) {
 Ref successor(PyObject* self, PyObject* target) {
     // A pane that was closed with the focus gave it away when it was hidden.
     Ref closing;
-    bool wasClosed = check(cpython::lookupAttr(self, n_closing, closing.out())) && closing.get() == target;
+    bool wasClosed = check(cpython::lookupAttr(self, n_closing, closing.out())) && closing.get() != Py_None &&
+                     leafOf(self, closing).get() == target;
     Ref focus = callMethod(self, n_focusWidget);
-    bool holds = wasClosed || getAttr(self, n_current).get() == target ||
+    Ref current = getAttr(self, n_current);
+    bool holds = wasClosed || (current.get() != Py_None && leafOf(self, current).get() == target) ||
                  (focus.get() != Py_None && (focus.get() == target || truth(callMethod(target, n_isAncestorOf, focus))));
     if (!holds) return Ref();
     Ref parent = callMethod(target, n_parentWidget);
@@ -460,12 +495,13 @@ Ref successor(PyObject* self, PyObject* target) {
     return next.get() == Py_None ? Ref() : std::move(next);
 }
 
-void makeCurrent(PyObject* self, PyObject* pane) {
-    if (!truth(call(isValid.get(), pane)) || !isPaneOf(self, pane)) return;
+void makeCurrent(PyObject* self, PyObject* leaf) {
+    if (!truth(call(isValid.get(), leaf))) return;
+    Ref pane = paneOf(self, leaf);
+    if (!isPaneOf(self, pane)) return;
     callMethod(pane, n_setFocus);
-    if (getAttr(self, n_current).get() == pane) return;  // the focus change made it current
-    setAttr(self, n_current, pane);
-    emitSignal(self, n_currentPaneChanged, pane);
+    if (getAttr(self, n_current).get() == pane.get()) return;  // the focus change made it current
+    setCurrent(self, pane);
 }
 
 }  // namespace area

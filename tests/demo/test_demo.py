@@ -26,6 +26,9 @@ def shape(node):
     if isinstance(node, QSplitter):
         kind = "H" if node.orientation() == Qt.Orientation.Horizontal else "V"
         return (kind, [shape(node.widget(i)) for i in range(node.count())])
+    if type(node).__name__ == "PaneFrame":
+        names = [node._stack.widget(i).objectName() for i in range(node._stack.count())]
+        return names[0] if len(names) == 1 else ("T", names)
     return node.objectName()
 
 

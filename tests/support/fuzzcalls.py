@@ -64,7 +64,7 @@ def area_valid_arguments(area, leaf, orientation, event):
             "factory": None, "target": pane, "sibling": leaf("s"), "orientation": orientation, "before": False,
             "watched": pane, "event": event, "first": area.panes()[0], "second": pane, "pixels": 5,
             "policy": "split", "old": None, "now": pane, "limit": 3, "name": "equalize", "checked": False,
-            "repair": False, "widget": leaf("w"), "node": area._root}
+            "repair": False, "widget": leaf("w"), "node": area._root, "chrome": False, "beside": area.panes()[0]}
 
 
 def call_with(classes, instance, m, valid, j, value, by_keyword):

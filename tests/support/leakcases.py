@@ -430,7 +430,7 @@ TYPE = fake.QEvent.Type
 def area3():
     """[A | [B / C]], every pane named (saveState's keys)."""
     a, b, c = fake.leaf("A"), fake.leaf("B"), fake.leaf("C")
-    area = PaneArea(a)
+    area = PaneArea(a, chrome=False)
     area.splitRight(a, b)
     area.splitDown(b, c)
     return area, a, b, c

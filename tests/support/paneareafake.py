@@ -50,7 +50,7 @@ def make_area(plan, sizes=None, cls=None):
     walks of every operation in every table."""
     top, ws = fake.build(plan, sizes)
     with fake.quiet():
-        area = (cls or PaneArea)(top)
+        area = (cls or PaneArea)(top, chrome=False)
         area.setUndoLimit(0)
     ws["area"] = area
     return area, ws

@@ -18,11 +18,20 @@ def pane(name):
     return widget
 
 
+def pages(frame):
+    """The panes of a pane frame, in tab order."""
+    return [frame._stack.widget(i) for i in range(frame._stack.count())]
+
+
 def shape(node):
-    """The tree below ``node`` as nested ("H"|"V", [children]) and pane names."""
+    """The tree below ``node`` as nested ("H"|"V", [children]) and pane names;
+    a pane frame shows as its pane, a group of tabs as ("T", [names])."""
     if isinstance(node, QSplitter):
         kind = "H" if node.orientation() == H else "V"
         return (kind, [shape(node.widget(i)) for i in range(node.count())])
+    if type(node).__name__ == "PaneFrame":
+        names = [p.objectName() for p in pages(node)]
+        return names[0] if len(names) == 1 else ("T", names)
     return node.objectName()
 
 

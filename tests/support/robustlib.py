@@ -145,7 +145,7 @@ INT_RANGES = {("TimeInfolineItem", "setInterval", "ms"): M.INTERVAL_RANGE}
 
 _PANE = ("self", "pane")
 PANEAREA_METHODS = [
-    Method("panearea", "PaneArea", "__init__", ("self", "root"), 0, {}),
+    Method("panearea", "PaneArea", "__init__", ("self", "root", "chrome"), 1, {"chrome": "bool"}, (True,)),
     Method("panearea", "PaneArea", "panes", ("self",), 0, {}),
     Method("panearea", "PaneArea", "neighbour", ("self", "pane", "direction"), 0, {"direction": "str"}),
     Method("panearea", "PaneArea", "saveState", ("self", "key"), 1, {}, (None,)),
@@ -183,16 +183,29 @@ PANEAREA_METHODS = [
     Method("panearea", "PaneArea", "_runAction", ("area", "name", "checked"), 1, {}, (None,)),
     Method("panearea", "PaneArea", "fillPlaceholder", ("self", "key", "widget"), 0, {"key": "str"}),
     Method("panearea", "PaneArea", "placeholders", ("self",), 0, {}),
+    Method("panearea", "PaneArea", "addTab", ("self", "pane", "beside"), 0, {}),
+]
+# The frames of an area with chrome need Qt's widgets, which the fake binding
+# lacks: their entries are known, their methods fuzzed with real Qt only.
+PANEFRAME_METHODS = [
+    Method("panearea", "PaneFrame", "__init__", ("self",), 0, {}),
+    Method("panearea", "PaneFrame", "childEvent", ("self", "event"), 0, {}),
+    Method("panearea", "PaneFrame", "mousePressEvent", ("self", "event"), 0, {}),
+    Method("panearea", "PaneFrame", "mouseDoubleClickEvent", ("self", "event"), 0, {}),
+    Method("panearea", "PaneFrame", "_clicked", ("frame", "name", "checked"), 1, {}, (None,)),
+    Method("panearea", "PaneFrame", "_retitle", ("frame", "value"), 1, {}, (None,)),
+    Method("panearea", "PaneFrame", "_tabEvent", ("frame", "name", "first", "second"), 2, {}, (None, None)),
+    Method("panearea", "PaneFrame", "eventFilter", ("self", "watched", "event"), 0, {}),
 ]
 
 ALL_METHODS = PANETREE_METHODS + INFOLINE_METHODS
 # PaneArea's methods are fuzzed by suites of their own (tests/robust/fake/
 # test_area_*.py); its entries are known to every check.
-BY_ENTRY = {m.entry: m for m in ALL_METHODS + PANEAREA_METHODS}
+BY_ENTRY = {m.entry: m for m in ALL_METHODS + PANEAREA_METHODS + PANEFRAME_METHODS}
 
 
 def method(cls, name):
-    for m in ALL_METHODS + PANEAREA_METHODS:
+    for m in ALL_METHODS + PANEAREA_METHODS + PANEFRAME_METHODS:
         if m.cls == cls and m.name == name:
             return m
     raise KeyError((cls, name))

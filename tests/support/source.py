@@ -52,8 +52,8 @@ LINES = {
     # PaneArea
     "panearea": {"import Melko": 4, "import panetree": 5, "import functools": 6, "import weakref": 7,
                  "class PaneArea": 10, "placeholdersChanged": 21, "paneAdded": 22, "paneRemoved": 23,
-                 "layoutChanged": 24, "currentPaneChanged": 25, "historyChanged": 26},
-    "PaneArea.__init__": {"def": 27, "super": 29, "maximized": 30, "hidden": 31, "kept sizes": 32,
+                 "layoutChanged": 24, "currentPaneChanged": 25, "historyChanged": 26, "class PaneFrame": 640},
+    "PaneArea.__init__": {"def": 27, "frame": 28, "super": 29, "maximized": 30, "hidden": 31, "kept sizes": 32,
                           "collapse timer": 33, "known panes": 34, "current": 35},
     "PaneArea.panes": {"def": 36, "walk": 41},
     "PaneArea.neighbour": {"def": 43, "direction": 52, "walk": 62, "hidden": 64, "rect": 66, "nearest": 71},
@@ -105,6 +105,16 @@ LINES = {
                                  "announce": 584},
     "PaneArea.placeholders": {"def": 588, "answer": 591},
     "PaneArea.keyPressEvent": {"def": 595, "handle": 598, "keys": 601, "move": 610, "base": 625},
+    "PaneArea.addTab": {"def": 627, "check": 632, "place": 634, "announce": 637},
+    # the frame around a pane
+    "PaneFrame.__init__": {"def": 645, "super": 647, "layout": 648, "header": 650, "buttons": 656, "stack": 662},
+    "PaneFrame.childEvent": {"def": 665, "removed": 667, "base": 669},
+    "PaneFrame.mousePressEvent": {"def": 671, "header": 673, "base": 677},
+    "PaneFrame.mouseDoubleClickEvent": {"def": 679, "header": 681, "base": 685},
+    "PaneFrame._clicked": {"def": 687, "frame": 689, "act": 692},
+    "PaneFrame._retitle": {"def": 700, "titles": 702},
+    "PaneFrame._tabEvent": {"def": 705, "act": 707},
+    "PaneFrame.eventFilter": {"def": 715, "middle": 717, "base": 722},
     # the status items
     "InfolineItem.__init__": {"def": 17, "base": 23},
     "TimeInfolineItem.__init__": {"def": 31, "base": 37, "set interval": 38, "start timer": 39,

@@ -21,8 +21,12 @@ def split(orientation, sizes, *children):
     return {"orientation": orientation, "sizes": list(sizes), "children": list(children)}
 
 
-def state2(tree, current=None, maximized=None):
-    return {"version": 2, "tree": tree, "current": current, "maximized": maximized}
+VERSION = 3  # what saveState writes
+
+
+def saved_state(tree, current=None, maximized=None):
+    """A state as saveState writes it (version 2 is the same without tabs)."""
+    return {"version": VERSION, "tree": tree, "current": current, "maximized": maximized}
 
 
 def shares_of(pixels):
@@ -41,17 +45,19 @@ def shares_of(pixels):
 
 
 def migrated(state1):
-    """What a version 1 state is as version 2."""
+    """What a version 1 state is once migrated."""
     def node(n):
         if "pane" in n:
             return dict(n)
         return split(n["orientation"], shares_of(n["sizes"]), *map(node, n["children"]))
-    return state2(node(state1["tree"]))
+    return saved_state(node(state1["tree"]))
 
 
 def keys_of(node):
     if "pane" in node:
         return [node["pane"]]
+    if "tabs" in node:
+        return list(node["tabs"])
     return [k for child in node["children"] for k in keys_of(child)]
 
 
@@ -68,7 +74,7 @@ def chain(depth, last="a"):
     return node
 
 
-GOOD = state2(split("horizontal", [5000, 5000], leaf("a"), split("vertical", [2500, 7500], leaf("c"), leaf("x"))),
+GOOD = saved_state(split("horizontal", [5000, 5000], leaf("a"), split("vertical", [2500, 7500], leaf("c"), leaf("x"))),
               current="c")
 DELETE = object()
 
@@ -117,9 +123,9 @@ CORPUS = [
     ("not a dict", [GOOD], r"^state: expected a dict, got list$", None),
     ("tree a list", changed(("tree",), []), r"^tree: expected a dict \(a pane or a splitter\), got list$",
      r"^tree: nothing of the layout is left to restore$"),
-    ("version as text", changed(("version",), "2"), r"^version: expected an int from 1 to 2, got '2'$", None),
-    ("version as bool", changed(("version",), True), r"^version: expected an int from 1 to 2, got True$", None),
-    ("version 0", changed(("version",), 0), r"^version: expected an int from 1 to 2, got 0$", None),
+    ("version as text", changed(("version",), "2"), r"^version: expected an int from 1 to 3, got '2'$", None),
+    ("version as bool", changed(("version",), True), r"^version: expected an int from 1 to 3, got True$", None),
+    ("version 0", changed(("version",), 0), r"^version: expected an int from 1 to 3, got 0$", None),
     ("sizes as text", changed(("tree", "sizes"), "5000,5000"), r"^tree\.sizes: expected a list of two ints, got str$",
      ([("tree.sizes", "evened the sizes")], ALL)),
     ("float size", changed(("tree", "sizes"), [5000.0, 5000]), r"^tree\.sizes\[0\]: expected an int from 0 to 10000, "
@@ -149,7 +155,7 @@ CORPUS = [
     ("maximized unknown", changed(("maximized",), "zz"), r"^maximized: no pane of the layout has the key 'zz'$",
      ([("maximized", "took None")], ALL)),
     ("unknown key", changed(("extra",), 0), r"^state: unexpected key 'extra'$", ([("state", "dropped the key")], ALL)),
-    ("unknown node key", changed(C1 + ("tabs",), []), r"^tree\.children\[1\]: unexpected key 'tabs'$",
+    ("unknown node key", changed(C1 + ("floating",), []), r"^tree\.children\[1\]: unexpected key 'floating'$",
      ([("tree.children[1]", "dropped the key")], ALL)),
     # sizes out of range
     ("NaN size", changed(("tree", "sizes"), [math.nan, 5000]), r"^tree\.sizes\[0\]: expected an int .* got nan$",
@@ -180,14 +186,14 @@ CORPUS = [
      ([("tree.children[1]", "dropped it"), FLAT, ("current", "took None")], ["a"])),
     ("a node twice", _cycle("sibling"), r"^tree\.children\[1\]: the same dict as tree\.children\[0\]",
      ([("tree.children[1]", "dropped it"), FLAT, ("current", "took None")], ["a"])),
-    ("a depth bomb", state2(chain(100000)), r"^tree(\.children\[0\]){3}\(\.\.\.58 more\.\.\.\)(\.children\[0\]){3}: "
+    ("a depth bomb", saved_state(chain(100000)), r"^tree(\.children\[0\]){3}\(\.\.\.58 more\.\.\.\)(\.children\[0\]){3}: "
      r"splitters nested more than 64 deep; a layout may nest at most 64$",
      ([("tree" + ".children[0]" * 3 + "(...58 more...)" + ".children[0]" * 3, "dropped it with all it holds"),
        ("tree" + ".children[0]" * 3 + "(...57 more...)" + ".children[0]" * 3 + ".children", FLAT[1])],
       ["k%d" % i for i in range(100000 - 64, 100000)])),
     # versions
-    ("newer version", changed(("version",), 3), r"^version: the state is of version 3, newer than this module reads "
-     r"\(1 to 2\)$", None),
+    ("newer version", changed(("version",), 4), r"^version: the state is of version 4, newer than this module reads "
+     r"\(1 to 3\)$", None),
     ("far newer version", changed(("version",), 2**70), r"^version: the state is of version 1180591620717411303424, "
      r"newer than this module reads", None),
     ("version 1 with a current pane", {"version": 1, "tree": GOOD["tree"], "current": "a"},

@@ -83,7 +83,7 @@ I = lambda step: A("__init__", step)  # noqa: E731
 
 
 def _init(ws):
-    ws["area"] = PaneArea(ws["R"])
+    ws["area"] = PaneArea(ws["R"], chrome=False)
 
 
 def _check_init(ws, res):
@@ -202,7 +202,7 @@ scenario("neighbour-not-a-pane", call("neighbour", "T", "up"), check=unchanged()
 
 # -- saveState ------------------------------------------------------------------------------
 
-SAVED = {"version": 2, "tree": {"orientation": "horizontal", "sizes": [3330, 6670], "children": [
+SAVED = {"version": 3, "tree": {"orientation": "horizontal", "sizes": [3330, 6670], "children": [
     {"pane": "A"}, {"orientation": "vertical", "sizes": [4992, 5008], "children": [{"pane": "B"}, {"pane": "C"}]}]},
     "current": None, "maximized": None}
 

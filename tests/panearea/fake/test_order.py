@@ -19,7 +19,7 @@ def area(fk):
     not the tree's)."""
     with fk.quiet():
         a, b, c = QWidget(name="A"), QWidget(name="B"), QWidget(name="C")
-        area = PaneArea(a)
+        area = PaneArea(a, chrome=False)
         area.setUndoLimit(0)
         area.splitRight(a, b)
         area.splitDown(b, c)

@@ -17,10 +17,12 @@ from support.realqt import pane, settle, shape  # noqa: E402
 
 @pytest.fixture
 def make_area(qtbot):
-    """make_area(root, size=(800, 600), cls=PaneArea): a shown area."""
+    """make_area(root, size=(800, 600), cls=PaneArea, chrome=False): a shown
+    area. Bare panes unless asked: these tests look at the tree itself (the
+    panes in the splitters, their pixels); test_chrome.py has the frames."""
 
-    def make(root, size=(800, 600), cls=PaneArea):
-        area = cls(root)
+    def make(root, size=(800, 600), cls=PaneArea, chrome=False):
+        area = cls(root, chrome=chrome)
         qtbot.addWidget(area)
         area.resize(*size)
         area.show()

@@ -209,7 +209,7 @@ def test_the_first_pane_has_the_focus_when_the_area_is_first_shown(qtbot):
     from Orvex_Window.panearea import PaneArea
 
     first, second = editor("first"), editor("second")
-    area = PaneArea(first)
+    area = PaneArea(first, chrome=False)
     area.splitRight(first, second)
     qtbot.addWidget(area)
     area.show()

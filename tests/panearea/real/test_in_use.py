@@ -33,7 +33,7 @@ def window(qtbot):
     win = QtWidgets.QMainWindow()
     qtbot.addWidget(win)
     a = pane("a")
-    area = PaneArea(a)
+    area = PaneArea(a, chrome=False)
     win.setCentralWidget(area)
     area.splitRight(a, pane("b"))
     area.splitDown(area.panes()[1], pane("c"))
@@ -76,7 +76,7 @@ def test_a_pane_nobody_holds_is_deleted_later_by_qt_alone(window, how):
 
 
 def test_the_root_pane_deleted_later_leaves_an_empty_area(qtbot):
-    area = PaneArea(pane("a"))
+    area = PaneArea(pane("a"), chrome=False)
     qtbot.addWidget(area)
     area.show()
     signals = Signals(area)

@@ -34,7 +34,7 @@ def shown_area(qtbot):
     answers (window, area)."""
     make = Editors()
     window = QtWidgets.QMainWindow()
-    area = PaneArea(make())
+    area = PaneArea(make(), chrome=False)
     window.setCentralWidget(area)
     qtbot.addWidget(window)
     area.actions(make)
@@ -75,7 +75,7 @@ def test_the_ready_actions(keyboard_area, qtbot):
     assert actions == area.actions() and all(a.parent() is area for a in actions)
     assert all(a.shortcutContext() == Qt.ShortcutContext.WidgetWithChildrenShortcut for a in actions)
     assert all(a.isEnabled() for a in actions)  # the factory stays
-    bare = PaneArea(QtWidgets.QLabel())
+    bare = PaneArea(QtWidgets.QLabel(), chrome=False)
     qtbot.addWidget(bare)
     assert [a.isEnabled() for a in bare.actions()] == [False] * 4 + [True] * 15  # no factory: no splits
 

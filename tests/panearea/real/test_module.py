@@ -60,7 +60,7 @@ def area(qtbot):
     exception: a Python-owned widget whose last reference goes while Qt
     delivers an event to it (through its eventFilter) is deleted inside that
     delivery, which PySide6 does not survive."""
-    area = PaneArea(pane("a"))
+    area = PaneArea(pane("a"), chrome=False)
     qtbot.addWidget(area)
     yield area
 
@@ -143,7 +143,7 @@ def growth(fn, calls=40, rounds=5, warmup=150):
 
 def built():
     a, b, c = pane("a"), pane("b"), pane("c")
-    area = PaneArea(a)
+    area = PaneArea(a, chrome=False)
     area.splitRight(a, b)
     area.splitDown(b, c)
     return area, a, b, c

@@ -277,7 +277,7 @@ def test_maximise_the_only_pane(make_area):
 
 def test_unshown_area_works_too(qtbot):
     a, b = pane("a"), pane("b")
-    area = PaneArea(a)
+    area = PaneArea(a, chrome=False)
     qtbot.addWidget(area)
     area.splitDown(a, b)
     area.equalize()

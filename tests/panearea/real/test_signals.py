@@ -239,7 +239,7 @@ def test_deleting_the_area_with_its_panes(qtbot, how):
 
     window = QMainWindow()
     a, b, c = pane("a"), pane("b"), pane("c")
-    area = PaneArea(a)
+    area = PaneArea(a, chrome=False)
     window.setCentralWidget(area)
     area.splitRight(a, b)
     area.splitDown(b, c)

@@ -18,7 +18,7 @@ from support.realqt import (
     sizes,
     splitters,
 )
-from support.statecorpus import CORPUS, GOOD, chain, keys_of, leaf, migrated, schema, shares_of, split, state2
+from support.statecorpus import CORPUS, GOOD, chain, keys_of, leaf, migrated, saved_state, schema, shares_of, split
 
 from Melko import QSplitter, Qt, QtWidgets
 
@@ -94,7 +94,7 @@ def test_state_format(quad):
     settle()
     state = saved(area)
     assert list(state) == ["version", "tree", "current", "maximized"]
-    assert state["version"] == 2 and state["current"] == "b" and state["maximized"] is None
+    assert state["version"] == 3 and state["current"] == "b" and state["maximized"] is None
     tree = state["tree"]
     assert list(tree) == ["orientation", "sizes", "children"]
     assert tree["orientation"] == "horizontal" and tree["sizes"] == shares_of(area._root.sizes())
@@ -159,7 +159,7 @@ def test_a_version_1_state_migrates(abc):
     area, signals = abc
     area.restoreState(copy.deepcopy(V1), factory=pane)
     # No current pane in version 1: the area's stays.
-    assert migrated(V1) == state2(split("horizontal", [5025, 4975], leaf("a"),
+    assert migrated(V1) == saved_state(split("horizontal", [5025, 4975], leaf("a"),
                                         split("vertical", [5034, 4966], leaf("c"), leaf("x"))))
     assert saved(area) == {**migrated(V1), "current": "a"}
     settle()
@@ -264,7 +264,7 @@ def test_a_refused_factory_answer(abc, qtbot, answer, error, message, repair):
             "pane a": lambda: area.panes()[0], "the root splitter": lambda: area._root, "a splitter": QSplitter,
         }[answer]()
 
-    state = state2(split("horizontal", [5000, 5000], leaf("a"), split("vertical", [2500, 7500], leaf("c"), leaf("x"))),
+    state = saved_state(split("horizontal", [5000, 5000], leaf("a"), split("vertical", [2500, 7500], leaf("c"), leaf("x"))),
                    current="a")
     area.panes()[2].setObjectName("other")
     before = snapshot(area)
@@ -312,7 +312,7 @@ def test_restore_into_an_area_with_other_panes(abc):
         made[key] = pane(key)
         return made[key]
 
-    state = state2(split("vertical", [2500, 7500], leaf("x"), split("horizontal", [6000, 4000], leaf("c"), leaf("y"))))
+    state = saved_state(split("vertical", [2500, 7500], leaf("x"), split("horizontal", [6000, 4000], leaf("c"), leaf("y"))))
     out = area.restoreState(state, factory=factory)
     settle()
     assert out == [a, b]
@@ -331,7 +331,7 @@ def test_restore_emits_once_the_layout_stands(abc):
     area, signals = abc
     seen = []
     area.layoutChanged.connect(lambda: seen.append((shape(area._root), area.panes())))
-    area.restoreState(state2(split("vertical", [1000, 9000], leaf("c"), split("horizontal", [3000, 7000], leaf("b"),
+    area.restoreState(saved_state(split("vertical", [1000, 9000], leaf("c"), split("horizontal", [3000, 7000], leaf("b"),
                                                                                leaf("a")))))
     assert seen == [(("V", ["c", ("H", ["b", "a"])]), area.panes())]
     assert signals.named() == [("layout",)]
@@ -340,7 +340,7 @@ def test_restore_emits_once_the_layout_stands(abc):
 def test_restore_of_a_single_pane(abc):
     area, signals = abc
     a, b, c = area.panes()
-    assert area.restoreState(state2(leaf("b"))) == [a, c]
+    assert area.restoreState(saved_state(leaf("b"))) == [a, c]
     assert area._root is b and area.layout().itemAt(0).widget() is b
     assert signals.named() == [("removed", "a"), ("removed", "c"), ("layout",)]
 
@@ -365,10 +365,10 @@ def test_restore_of_a_deep_chain(make_area):
 
 def test_a_state_at_the_depth_limit_is_restored(abc):
     area, signals = abc
-    area.restoreState(state2(chain(64)), factory=pane)
+    area.restoreState(saved_state(chain(64)), factory=pane)
     assert len(area.panes()) == 65
     with pytest.raises(ValueError, match="more than 64 deep"):
-        area.restoreState(state2(split("horizontal", [1, 9999], chain(64, "z"), leaf("y"))))
+        area.restoreState(saved_state(split("horizontal", [1, 9999], chain(64, "z"), leaf("y"))))
 
 
 def test_restore_unmaximizes_first(abc):
@@ -411,7 +411,7 @@ def test_the_focus_follows_the_current_pane_only_from_inside_the_area(abc, qtbot
     settle()
     changes = []
     area.currentPaneChanged.connect(changes.append)
-    area.restoreState(state2(GOOD["tree"], current="c"), factory=pane)
+    area.restoreState(saved_state(GOOD["tree"], current="c"), factory=pane)
     settle()
     assert area.currentPane() is c and c.hasFocus() and changes == [c]
 
@@ -421,7 +421,7 @@ def test_the_focus_follows_the_current_pane_only_from_inside_the_area(abc, qtbot
     outside.activateWindow()
     outside.setFocus()
     settle()
-    area.restoreState(state2(GOOD["tree"], current="a"), factory=pane)
+    area.restoreState(saved_state(GOOD["tree"], current="a"), factory=pane)
     settle()
     assert area.currentPane() is a and not a.hasFocus()
 
@@ -523,13 +523,13 @@ def test_placeholders_stand_for_panes_not_made_yet(abc):
 
 def test_a_placeholder_at_the_root_and_maximised(abc):
     area, signals = abc
-    area.restoreState(state2(leaf("p")), factory=lambda key: None)
+    area.restoreState(saved_state(leaf("p")), factory=lambda key: None)
     assert area.placeholders() == ["p"] and area._root.objectName() == "p"
     p = pane("p")
     area.fillPlaceholder("p", p)
     assert area._root is p and area.layout().itemAt(0).widget() is p and area.placeholders() == []
 
-    area.restoreState(state2(GOOD["tree"], maximized="x"), factory=lambda key: None if key == "x" else pane(key))
+    area.restoreState(saved_state(GOOD["tree"], maximized="x"), factory=lambda key: None if key == "x" else pane(key))
     area.fillPlaceholder("x", pane("x"))
     settle()
     assert area.maximizedPane().objectName() == "x" and area.maximizedPane().isVisible()
@@ -630,7 +630,7 @@ def valid_states(draw, version=2):
     if version == 1:
         return {"version": 1, "tree": tree}
     panes = keys_of(tree)
-    return state2(tree, draw(st.sampled_from([None] + panes)), draw(st.sampled_from([None] + panes)))
+    return saved_state(tree, draw(st.sampled_from([None] + panes)), draw(st.sampled_from([None] + panes)))
 
 
 def room_for_every_pane(node, width, height, least=24):

@@ -14,7 +14,7 @@ from support.processes import ROOT
 from support.source import LINES
 
 MODULES = {"panetree": ["PaneTree"], "infoline": ["InfolineItem", "TimeInfolineItem", "MemoryStatus"],
-           "panearea": ["PaneArea"]}
+           "panearea": ["PaneArea", "PaneFrame"]}
 STEP_TABLE = re.compile(r"^struct (\w+) \{\s*enum : int \{([^}]*)\};\s*\};", re.M)
 
 
@@ -32,7 +32,9 @@ def table_name(module, key):
     cls, method = key.split(".")
     name = method.strip("_")
     name = name[0].upper() + name[1:]
-    return cls + name if len(MODULES[module]) > 1 else name
+    # PaneArea's tables carry the method's name alone; the other classes of
+    # a module of several classes carry the class first.
+    return cls + name if len(MODULES[module]) > 1 and cls != "PaneArea" else name
 
 
 def step_tables(module):

@@ -23,12 +23,12 @@ class World:
 
     def __init__(self):
         a, b, c = fake.leaf("A"), fake.leaf("B"), fake.leaf("C")
-        self.area = PaneArea(a)
+        self.area = PaneArea(a, chrome=False)
         self.area.splitRight(a, b)
         self.area.splitDown(b, c)
         holder = fake.leaf("holder")
         self.area.setParent(holder)
-        other = PaneArea(fake.leaf("O"))
+        other = PaneArea(fake.leaf("O"), chrome=False)
         self.instances = {"PaneArea": [self.area, other]}
         self.pool = [
             self.area, other, a, b, c, self.area._root, b.fk_parent, holder, fake.leaf(), fake.H, fake.V,
@@ -78,7 +78,7 @@ def test_every_hostile_value_in_every_parameter(m):
 def small():
     with fake.quiet():
         a, b, c = fake.leaf("A"), fake.leaf("B"), fake.leaf("C")
-        area = PaneArea(a)
+        area = PaneArea(a, chrome=False)
         area.splitRight(a, b)
         area.splitDown(b, c)
         b.fk_parent.fk_sizes = [298, 299]
@@ -95,7 +95,7 @@ def maximized():
 def s_init():
     a = fake.leaf("A")
     r = fake.splitter(fake.H, [a, fake.leaf("B")])
-    return lambda: PaneArea(r)
+    return lambda: PaneArea(r, chrome=False)
 
 
 def s(method, *args, fixture=small, **kw):

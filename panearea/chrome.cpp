@@ -1,0 +1,792 @@
+// The face of a pane: PaneFrame, the leaf of the tree that an area with
+// chrome (the default) puts around the application's panes. A frame shows a
+// title bar (the pane's icon and title, a menu, maximise and close buttons)
+// over a stack of pages, the application's panes; with two pages or more a
+// tab bar stands in the title's place. The pages are the frame's own
+// children, so that the frame hears of one that is deleted or taken away
+// (its ChildRemoved) and the area closes the gap.
+//
+// The area's operations work on the leaves of the tree. Its methods take
+// the application's panes and map each to its frame on the way in
+// (`leafOf`: the pane's parent), and map frames back to panes on the way
+// out (`pagesOf`, `shownOf`): panes(), neighbour(), the signals, the saved
+// state and the history never show a frame.
+#include "methods.hpp"
+
+namespace area {
+
+namespace {
+
+Name c_chrome{"_chrome"};
+Name c_frames{"_frames"};
+Name c_area{"_area"};
+Name c_stack{"_stack"};
+Name c_header{"_header"};
+Name c_icon{"_icon"};
+Name c_title{"_title"};
+Name c_tabs{"_tabs"};
+Name c_menu{"_menu"};
+Name c_maxButton{"_maxButton"};
+Name c_titleSlots{"_titleSlots"};
+Name c_QtWidgets{"QtWidgets"};
+Name c_QVBoxLayout{"QVBoxLayout"};
+Name c_QHBoxLayout{"QHBoxLayout"};
+Name c_QStackedLayout{"QStackedLayout"};
+Name c_QToolButton{"QToolButton"};
+Name c_QTabBar{"QTabBar"};
+Name c_QMenu{"QMenu"};
+Name c_QStyle{"QStyle"};
+Name c_QPalette{"QPalette"};
+Name c_ColorRole{"ColorRole"};
+Name c_Highlight{"Highlight"};
+Name c_HighlightedText{"HighlightedText"};
+Name c_Button{"Button"};
+Name c_ButtonText{"ButtonText"};
+Name c_StandardPixmap{"StandardPixmap"};
+Name c_SP_TitleBarCloseButton{"SP_TitleBarCloseButton"};
+Name c_SP_TitleBarMaxButton{"SP_TitleBarMaxButton"};
+Name c_SP_TitleBarNormalButton{"SP_TitleBarNormalButton"};
+Name c_SP_TitleBarUnshadeButton{"SP_TitleBarUnshadeButton"};
+Name c_ToolButtonPopupMode{"ToolButtonPopupMode"};
+Name c_InstantPopup{"InstantPopup"};
+Name c_setPopupMode{"setPopupMode"};
+Name c_setMenu{"setMenu"};
+Name c_aboutToShow{"aboutToShow"};
+Name c_clicked{"clicked"};
+Name c_setContentsMargins{"setContentsMargins"};
+Name c_setSpacing{"setSpacing"};
+Name c_addLayout{"addLayout"};
+Name c_addWidget{"addWidget"};
+Name c_insertWidget{"insertWidget"};
+Name c_removeWidget{"removeWidget"};
+Name c_currentWidget{"currentWidget"};
+Name c_currentIndex{"currentIndex"};
+Name c_setCurrentIndex{"setCurrentIndex"};
+Name c_setCurrentWidget{"setCurrentWidget"};
+Name c_setAutoRaise{"setAutoRaise"};
+Name c_setIcon{"setIcon"};
+Name c_setIconSize{"setIconSize"};
+Name c_QSize{"QSize"};
+Name c_standardIcon{"standardIcon"};
+Name c_style{"style"};
+Name c_polish{"polish"};
+Name c_unpolish{"unpolish"};
+Name c_setProperty{"setProperty"};
+Name c_property{"property"};
+Name c_setAutoFillBackground{"setAutoFillBackground"};
+Name c_setBackgroundRole{"setBackgroundRole"};
+Name c_setForegroundRole{"setForegroundRole"};
+Name c_windowTitle{"windowTitle"};
+Name c_windowIcon{"windowIcon"};
+Name c_windowTitleChanged{"windowTitleChanged"};
+Name c_windowIconChanged{"windowIconChanged"};
+Name c_disconnect{"disconnect"};
+Name c_isNull{"isNull"};
+Name c_pixmap{"pixmap"};
+Name c_setPixmap{"setPixmap"};
+Name c_setVisible{"setVisible"};
+Name c_currentKey{"current"};
+Name c_setTabsClosable{"setTabsClosable"};
+Name c_setMovable{"setMovable"};
+Name c_setDocumentMode{"setDocumentMode"};
+Name c_setExpanding{"setExpanding"};
+Name c_setElideMode{"setElideMode"};
+Name c_TextElideMode{"TextElideMode"};
+Name c_ElideRight{"ElideRight"};
+Name c_addTab{"addTab"};
+Name c_removeTab{"removeTab"};
+Name c_setTabText{"setTabText"};
+Name c_setTabIcon{"setTabIcon"};
+Name c_setTabToolTip{"setTabToolTip"};
+Name c_tabAt{"tabAt"};
+Name c_currentChanged{"currentChanged"};
+Name c_tabCloseRequested{"tabCloseRequested"};
+Name c_tabMoved{"tabMoved"};
+Name c_blockSignals{"blockSignals"};
+Name c_position{"position"};
+Name c_toPoint{"toPoint"};
+Name c_geometry{"geometry"};
+Name c_contains{"contains"};
+Name c_button{"button"};
+Name c_MouseButton{"MouseButton"};
+Name c_MiddleButton{"MiddleButton"};
+Name c_LeftButton{"LeftButton"};
+Name c_MouseButtonRelease{"MouseButtonRelease"};
+Name c_clear{"clear"};
+Name c_addAction{"addAction"};
+Name c_addSeparator{"addSeparator"};
+Name c_actionsAttr{"_actions"};
+Name c_maximize{"maximize"};
+Name c_close{"close"};
+Name c_menuName{"menu"};
+Name c_equalize{"equalize"};
+Name c_clickedName{"_clicked"};
+Name c_retitle{"_retitle"};
+Name c_tabEvent{"_tabEvent"};
+Name c_tabCurrent{"current"};
+Name c_tabClose{"close"};
+Name c_tabMove{"move"};
+Name c_installEventFilter{"installEventFilter"};
+Name c_accept{"accept"};
+Name c_Maximum{"Maximum"};
+Name c_Policy{"Policy"};
+Name c_QSizePolicy{"QSizePolicy"};
+Name c_setSizePolicy{"setSizePolicy"};
+Name c_Preferred{"Preferred"};
+Name c_Fixed{"Fixed"};
+Name c_setFocusPolicy{"setFocusPolicy"};
+Name c_FocusPolicy{"FocusPolicy"};
+Name c_NoFocus{"NoFocus"};
+Name c_isVisibleName{"isVisible"};
+Name c_dirtyFrames{"_dirtyFrames"};
+
+// Texts of the chrome, made once.
+Constant frameName{[] { return check(PyUnicode_FromString("paneFrame")); }};
+Constant titleBarName{[] { return check(PyUnicode_FromString("paneTitleBar")); }};
+Constant iconName{[] { return check(PyUnicode_FromString("paneIcon")); }};
+Constant titleName{[] { return check(PyUnicode_FromString("paneTitle")); }};
+Constant tabBarName{[] { return check(PyUnicode_FromString("paneTabBar")); }};
+Constant menuButtonName{[] { return check(PyUnicode_FromString("paneMenuButton")); }};
+Constant maxButtonName{[] { return check(PyUnicode_FromString("paneMaximizeButton")); }};
+Constant closeButtonName{[] { return check(PyUnicode_FromString("paneCloseButton")); }};
+Constant menuTip{[] { return check(PyUnicode_FromString("Pane menu")); }};
+Constant maxTip{[] { return check(PyUnicode_FromString("Maximise")); }};
+Constant restoreTip{[] { return check(PyUnicode_FromString("Show all panes")); }};
+Constant closeTip{[] { return check(PyUnicode_FromString("Close")); }};
+Constant currentProperty{[] { return check(PyUnicode_FromString("current")); }};
+
+Ref widgets() {
+    Ref melko = check(PyImport_ImportModule("Melko"));
+    return getAttr(melko, c_QtWidgets);
+}
+
+Ref widgetClass(PyObject* name) { return getAttr(widgets(), name); }
+
+Ref role(PyObject* name) { return getAttr(getAttr(getAttr(QtGui.get(), c_QPalette), c_ColorRole), name); }
+
+// The area of a frame, or NULL once it is gone.
+Ref areaOf(PyObject* frame) {
+    Ref ref;
+    if (!check(cpython::lookupAttr(frame, c_area, ref.out())) || ref.get() == Py_None) return Ref();
+    Ref area = call(ref);
+    if (area.get() == Py_None || !truth(call(isValid.get(), area))) return Ref();
+    return area;
+}
+
+Ref stackOf(PyObject* frame) { return getAttr(frame, c_stack); }
+
+// The line height of the frame's font: the unit of the chrome's sizes.
+long long lineHeight(PyObject* widget) { return asSize(callMethod(callMethod(widget, n_fontMetrics), n_height)); }
+
+Ref toolButton(PyObject* parent, PyObject* name, PyObject* tip, PyObject* pixmap, long long size) {
+    Ref button = call(widgetClass(c_QToolButton).get(), parent);
+    callMethod(button, n_setObjectName, name);
+    callMethod(button, n_setToolTip, tip);
+    callMethod(button, n_setAccessibleName, tip);
+    callMethod(button, c_setAutoRaise, Py_True);
+    callMethod(button, c_setFocusPolicy, getAttr(getAttr(Qt.get(), c_FocusPolicy), c_NoFocus));
+    Ref pixmaps = getAttr(widgetClass(c_QStyle), c_StandardPixmap);
+    callMethod(button, c_setIcon, callMethod(callMethod(parent, c_style), c_standardIcon, getAttr(pixmaps, pixmap)));
+    callMethod(button, c_setIconSize, call(getAttr(QtCore.get(), c_QSize).get(), newInt(size), newInt(size)));
+    return button;
+}
+
+// Connects `signal` of `sender` to PaneFrame.<slot>(weakref(frame), extra...).
+void connectFrame(PyObject* frame, PyObject* sender, PyObject* signal, PyObject* slot, PyObject* extra = nullptr) {
+    Ref fn = getAttr(PaneFrameClass.get(), slot);
+    Ref ref = call(weakref.get(), frame);
+    Ref bound = extra ? call(partial.get(), fn, ref, extra) : call(partial.get(), fn, ref);
+    callMethod(getAttr(sender, signal), n_connect, bound);
+}
+
+// The frame's page under a title-bar position, for the chrome's events.
+bool onHeader(PyObject* frame, PyObject* event) {
+    Ref header = getAttr(frame, c_header);
+    Ref point = callMethod(callMethod(event, c_position), c_toPoint);
+    return truth(callMethod(callMethod(header, c_geometry), c_contains, point));
+}
+
+}  // namespace
+
+// --- frames and panes --------------------------------------------------------------------
+
+bool chromeOn(PyObject* self) {
+    Ref on;
+    return check(cpython::lookupAttr(self, c_chrome, on.out())) && on.get() == Py_True;
+}
+
+bool isFrame(PyObject* w) { return isInstance(w, PaneFrameClass.get()); }
+
+Py_ssize_t pageCount(PyObject* frame) { return rangeLength(callMethod(stackOf(frame), n_count)); }
+
+std::vector<Ref> pagesOf(PyObject* leaf) {
+    std::vector<Ref> pages;
+    if (!isFrame(leaf)) {
+        pages.push_back(Ref::borrow(leaf));
+        return pages;
+    }
+    Ref stack = stackOf(leaf);
+    for (Py_ssize_t i = 0, n = rangeLength(callMethod(stack, n_count)); i < n; ++i) {
+        Ref page = callMethod(stack, n_widget, newInt(i));
+        if (page.get() != Py_None) pages.push_back(std::move(page));
+    }
+    return pages;
+}
+
+Ref shownOf(PyObject* leaf) {
+    if (!isFrame(leaf)) return Ref::borrow(leaf);
+    return callMethod(stackOf(leaf), c_currentWidget);
+}
+
+std::vector<Ref> flatten(const std::vector<Ref>& leaves) {
+    std::vector<Ref> panes;
+    for (const Ref& leaf : leaves) {
+        if (!isFrame(leaf)) {
+            panes.push_back(Ref::borrow(leaf.get()));
+            continue;
+        }
+        for (Ref& page : pagesOf(leaf)) panes.push_back(std::move(page));
+    }
+    return panes;
+}
+
+Ref frameHolding(PyObject* pane) {
+    if (!isInstance(pane, QWidget.get()) || isFrame(pane) || !truth(call(isValid.get(), pane))) return Ref();
+    Ref parent = callMethod(pane, n_parentWidget);
+    if (!isFrame(parent)) return Ref();
+    if (asSize(callMethod(stackOf(parent), n_indexOf, pane)) < 0) return Ref();  // its title bar, say
+    return parent;
+}
+
+Ref leafOf(PyObject* self, PyObject* w) {
+    if (!chromeOn(self)) return Ref::borrow(w);
+    Ref frame = frameHolding(w);
+    if (frame) return frame;
+    return Ref::borrow(w);
+}
+
+Ref paneOf(PyObject* self, PyObject* leaf) {
+    if (!isFrame(leaf)) return Ref::borrow(leaf);
+    Ref shown = shownOf(leaf);
+    if (shown.get() == Py_None) return Ref::borrow(leaf);
+    return shown;
+}
+
+namespace {
+
+// The frames the area made, held by the area: a frame between a take and
+// the split that places it again has no parent, and would go (with the
+// pane in it) with its last reference.
+Ref framesOf(PyObject* self) {
+    Ref frames;
+    if (check(cpython::lookupAttr(self, c_frames, frames.out())) && PyDict_Check(frames)) return frames;
+    frames = check(PyDict_New());
+    setAttr(self, c_frames, frames);
+    return frames;
+}
+
+// The title bar of the current pane's frame is marked: its "current"
+// property (for style sheets) and the highlight colours.
+void setMark(PyObject* frame, bool on) {
+    Ref header = getAttr(frame, c_header);
+    if (truth(callMethod(header, c_property, currentProperty.get())) == on) return;
+    callMethod(header, c_setProperty, currentProperty.get(), on ? Py_True : Py_False);
+    callMethod(header, c_setBackgroundRole, role(on ? c_Highlight : c_Button));
+    callMethod(getAttr(frame, c_title), c_setForegroundRole, role(on ? c_HighlightedText : c_ButtonText));
+    Ref style = callMethod(header, c_style);
+    callMethod(style, c_unpolish, header);
+    callMethod(style, c_polish, header);
+}
+
+// Titles, icons, the tab bar and the mark, from the pages as they are.
+void refreshFrame(PyObject* frame) {
+    std::vector<Ref> pages = pagesOf(frame);
+    Ref shown = shownOf(frame);
+    Ref title = getAttr(frame, c_title), icon = getAttr(frame, c_icon);
+    long long size = lineHeight(frame);
+    auto titleOf = [](PyObject* page) {
+        Ref text = callMethod(page, c_windowTitle);
+        if (PyUnicode_Check(text) && PyUnicode_GET_LENGTH(text.get()) > 0) return text;
+        return callMethod(page, n_objectName);
+    };
+    if (shown.get() != Py_None) {
+        callMethod(title, n_setText, titleOf(shown));
+        Ref windowIcon = callMethod(shown, c_windowIcon);
+        bool hasIcon = !truth(callMethod(windowIcon, c_isNull));
+        if (hasIcon) callMethod(icon, c_setPixmap, callMethod(windowIcon, c_pixmap, newInt(size), newInt(size)));
+        callMethod(icon, c_setVisible, hasIcon && pages.size() < 2 ? Py_True : Py_False);
+    }
+    if (Ref area = areaOf(frame)) {
+        Ref current;
+        bool here = check(cpython::lookupAttr(area, n_current, current.out())) && current.get() != Py_None &&
+                    contains(pages, current);
+        setMark(frame, here);
+    }
+    Ref tabs = getAttr(frame, c_tabs);
+    const bool grouped = pages.size() >= 2;
+    if (!grouped && tabs.get() == Py_None) return;
+    if (tabs.get() == Py_None) {
+        tabs = call(widgetClass(c_QTabBar).get(), getAttr(frame, c_header));
+        callMethod(tabs, n_setObjectName, tabBarName.get());
+        callMethod(tabs, c_setTabsClosable, Py_True);
+        callMethod(tabs, c_setMovable, Py_True);
+        callMethod(tabs, c_setDocumentMode, Py_True);
+        callMethod(tabs, c_setExpanding, Py_False);
+        callMethod(tabs, c_setElideMode, getAttr(getAttr(Qt.get(), c_TextElideMode), c_ElideRight));
+        callMethod(tabs, c_setFocusPolicy, getAttr(getAttr(Qt.get(), c_FocusPolicy), c_NoFocus));
+        callMethod(tabs, c_installEventFilter, frame);
+        Ref layout = callMethod(getAttr(frame, c_header), n_layout);
+        callMethod(layout, c_insertWidget, newInt(2), tabs, newInt(1));
+        connectFrame(frame, tabs, c_currentChanged, c_tabEvent, c_tabCurrent);
+        connectFrame(frame, tabs, c_tabCloseRequested, c_tabEvent, c_tabClose);
+        connectFrame(frame, tabs, c_tabMoved, c_tabEvent, c_tabMove);
+        setAttr(frame, c_tabs, tabs);
+    }
+    callMethod(tabs, c_blockSignals, Py_True);
+    while (rangeLength(callMethod(tabs, n_count)) > static_cast<Py_ssize_t>(pages.size()))
+        callMethod(tabs, c_removeTab, newInt(rangeLength(callMethod(tabs, n_count)) - 1));
+    while (rangeLength(callMethod(tabs, n_count)) < static_cast<Py_ssize_t>(pages.size()))
+        callMethod(tabs, c_addTab, check(PyUnicode_FromString("")));
+    for (size_t i = 0; i < pages.size(); ++i) {
+        Ref index = newInt(static_cast<Py_ssize_t>(i));
+        Ref text = titleOf(pages[i]);
+        callMethod(tabs, c_setTabText, index, text);
+        callMethod(tabs, c_setTabToolTip, index, text);
+        callMethod(tabs, c_setTabIcon, index, callMethod(pages[i], c_windowIcon));
+    }
+    callMethod(tabs, c_setCurrentIndex, callMethod(stackOf(frame), c_currentIndex));
+    callMethod(tabs, c_blockSignals, Py_False);
+    callMethod(tabs, c_setVisible, grouped ? Py_True : Py_False);
+    callMethod(title, c_setVisible, grouped ? Py_False : Py_True);
+}
+
+}  // namespace
+
+void addPage(PyObject* frame, PyObject* pane, Py_ssize_t index) {
+    Ref stack = stackOf(frame);
+    if (index < 0) index = rangeLength(callMethod(stack, n_count));
+    callMethod(stack, c_insertWidget, newInt(index), pane);
+    callMethod(stack, c_setCurrentWidget, pane);
+    // The title follows the pane's, by a connection that the frame drops
+    // when the pane leaves it.
+    Ref fn = getAttr(PaneFrameClass.get(), c_retitle);
+    Ref slot = call(partial.get(), fn, call(weakref.get(), frame));
+    callMethod(getAttr(pane, c_windowTitleChanged), n_connect, slot);
+    callMethod(getAttr(pane, c_windowIconChanged), n_connect, slot);
+    Ref slots = getAttr(frame, c_titleSlots);
+    check(PyDict_SetItem(slots, pane, slot));
+    refreshFrame(frame);
+}
+
+// Out of its frame, with no parent, as take leaves a pane.
+void releasePage(PyObject* frame, PyObject* pane) {
+    Ref slots = getAttr(frame, c_titleSlots);
+    PyObject* slot = PyDict_GetItemWithError(slots, pane);  // borrowed
+    if (!slot && PyErr_Occurred()) fail();
+    if (slot) {
+        Ref keep = Ref::borrow(slot);
+        check(PyDict_DelItem(slots, pane));
+        if (truth(call(isValid.get(), pane))) {
+            for (PyObject* signal : {c_windowTitleChanged.get(), c_windowIconChanged.get()}) {
+                try {
+                    callMethod(getAttr(pane, signal), c_disconnect, keep);
+                } catch (const PyFailure&) {
+                    PyErr_Clear();  // gone with a change of the pane's own
+                }
+            }
+        }
+    }
+    if (truth(call(isValid.get(), pane)) && callMethod(pane, n_parentWidget).get() == frame) {
+        callMethod(stackOf(frame), c_removeWidget, pane);
+        callMethod(pane, n_setParent, Py_None);
+    }
+    if (truth(call(isValid.get(), frame))) refreshFrame(frame);
+}
+
+Ref makeFrame(PyObject* self, PyObject* pane) {
+    Ref frame = call(PaneFrameClass.get());
+    if (self) {
+        setAttr(frame, c_area, call(weakref.get(), self));
+        check(PyDict_SetItem(framesOf(self), frame, Py_None));
+    }
+    if (pane) {
+        if (Ref old = frameHolding(pane)) releasePage(old, pane);
+        addPage(frame, pane, -1);
+    }
+    return frame;
+}
+
+void ownFrame(PyObject* self, PyObject* frame) {
+    setAttr(frame, c_area, call(weakref.get(), self));
+    check(PyDict_SetItem(framesOf(self), frame, Py_None));
+}
+
+// A frame the area is done with: its pages left it already. Qt deletes it
+// once the event that may be running in it is over.
+void discardFrame(PyObject* self, PyObject* frame) {
+    Ref frames = framesOf(self);
+    if (check(PyDict_Contains(frames, frame))) check(PyDict_DelItem(frames, frame));
+    if (!truth(call(isValid.get(), frame))) return;
+    for (Ref& page : pagesOf(frame)) releasePage(frame, page);
+    setAttr(frame, c_area, Py_None);
+    callMethod(frame, n_hide);
+    if (callMethod(frame, n_parentWidget).get() != self) callMethod(frame, n_setParent, self);
+    callMethod(frame, n_deleteLater);
+}
+
+void syncDirtyFrames(PyObject* self) {
+    Ref dirty;
+    if (!check(cpython::lookupAttr(self, c_dirtyFrames, dirty.out())) || !PyDict_Check(dirty) ||
+        PyDict_GET_SIZE(dirty.get()) == 0)
+        return;
+    setAttr(self, c_dirtyFrames, check(PyDict_New()));
+    Py_ssize_t pos = 0;
+    PyObject *frame, *value;
+    while (PyDict_Next(dirty.get(), &pos, &frame, &value))
+        if (truth(call(isValid.get(), frame)) && pageCount(frame) > 0) refreshFrame(frame);
+}
+
+Py_ssize_t pageIndex(PyObject* frame, PyObject* pane) { return asSize(callMethod(stackOf(frame), n_indexOf, pane)); }
+
+void showPage(PyObject* self, PyObject* frame, PyObject* page) {
+    (void)self;
+    callMethod(stackOf(frame), c_setCurrentWidget, page);
+    refreshFrame(frame);
+}
+
+Ref frameFor(PyObject* self, const std::vector<Ref>& panes, Py_ssize_t shown) {
+    Ref holder = frameHolding(panes[0]);
+    bool reuse = holder && check(PyDict_Contains(framesOf(self), holder));
+    if (reuse)
+        for (const Ref& page : pagesOf(holder)) reuse = reuse && contains(panes, page);
+    Ref frame = reuse ? Ref::borrow(holder.get()) : makeFrame(self, nullptr);
+    Ref stack = stackOf(frame);
+    for (size_t i = 0; i < panes.size(); ++i) {
+        PyObject* pane = panes[i].get();
+        Ref at = newInt(static_cast<Py_ssize_t>(i));
+        Ref from = frameHolding(pane);
+        if (from.get() == frame.get()) {
+            if (pageIndex(frame, pane) != static_cast<Py_ssize_t>(i)) {
+                callMethod(stack, c_removeWidget, pane);
+                callMethod(stack, c_insertWidget, at, pane);
+            }
+            continue;
+        }
+        if (from) releasePage(from, pane);
+        addPage(frame, pane, static_cast<Py_ssize_t>(i));
+    }
+    if (shown >= 0 && shown < static_cast<Py_ssize_t>(panes.size())) callMethod(stack, c_setCurrentWidget, panes[shown]);
+    refreshFrame(frame);
+    return frame;
+}
+
+void syncFrame(PyObject* frame) {
+    if (truth(call(isValid.get(), frame))) refreshFrame(frame);
+}
+
+void markCurrent(PyObject* self, PyObject* before, PyObject* now) {
+    auto mark = [&](PyObject* pane, bool on) {
+        if (!pane || pane == Py_None || !truth(call(isValid.get(), pane))) return;
+        Ref frame = frameHolding(pane);
+        if (frame) setMark(frame, on);
+    };
+    if (before != now) mark(before, false);
+    mark(now, true);
+    (void)self;
+}
+
+void setCurrent(PyObject* self, PyObject* pane) {
+    Ref before;
+    if (!check(cpython::lookupAttr(self, n_current, before.out()))) before = none();
+    setAttr(self, n_current, pane);
+    markCurrent(self, before.get(), pane);
+    emitSignal(self, n_currentPaneChanged, pane);
+}
+
+// --- PaneFrame's methods -----------------------------------------------------------------
+
+Ref frameInit(Call& c, PyObject* const* a) {
+    PyObject* self = a[0];
+    c.at(PaneFrameInit::super);
+    callSuper(c, super_, self, n_init, nullptr);
+    callMethod(self, n_setObjectName, frameName.get());
+    setAttr(self, c_area, Py_None);
+    setAttr(self, c_tabs, Py_None);
+    setAttr(self, c_titleSlots, check(PyDict_New()));
+    c.at(PaneFrameInit::layout);
+    long long line = lineHeight(self);
+    long long gap = std::max(1LL, line / 6);
+    Ref column = call(widgetClass(c_QVBoxLayout).get(), self);
+    callMethod(column, c_setContentsMargins, zero.get(), zero.get(), zero.get(), zero.get());
+    callMethod(column, c_setSpacing, zero.get());
+    c.at(PaneFrameInit::header);
+    Ref header = call(QWidget.get(), self);
+    callMethod(header, n_setObjectName, titleBarName.get());
+    callMethod(header, c_setAutoFillBackground, Py_True);
+    callMethod(header, c_setBackgroundRole, role(c_Button));
+    callMethod(header, c_setProperty, currentProperty.get(), Py_False);
+    Ref row = call(widgetClass(c_QHBoxLayout).get(), header);
+    callMethod(row, c_setContentsMargins, newInt(gap * 2), newInt(gap), newInt(gap), newInt(gap));
+    callMethod(row, c_setSpacing, newInt(gap * 2));
+    Ref icon = call(QLabel.get(), header);
+    callMethod(icon, n_setObjectName, iconName.get());
+    callMethod(icon, c_setVisible, Py_False);
+    Ref title = call(QLabel.get(), header);
+    callMethod(title, n_setObjectName, titleName.get());
+    callMethod(title, c_setForegroundRole, role(c_ButtonText));
+    callMethod(row, c_addWidget, icon);
+    callMethod(row, c_addWidget, title, newInt(1));
+    c.at(PaneFrameInit::buttons);
+    Ref menuButton = toolButton(header, menuButtonName.get(), menuTip.get(), c_SP_TitleBarUnshadeButton, line);
+    Ref menu = call(widgetClass(c_QMenu).get(), menuButton);
+    callMethod(menuButton, c_setMenu, menu);
+    callMethod(menuButton, c_setPopupMode,
+               getAttr(getAttr(widgetClass(c_QToolButton), c_ToolButtonPopupMode), c_InstantPopup));
+    connectFrame(self, menu, c_aboutToShow, c_clickedName, c_menuName);
+    Ref maxButton = toolButton(header, maxButtonName.get(), maxTip.get(), c_SP_TitleBarMaxButton, line);
+    connectFrame(self, maxButton, c_clicked, c_clickedName, c_maximize);
+    Ref closeButton = toolButton(header, closeButtonName.get(), closeTip.get(), c_SP_TitleBarCloseButton, line);
+    connectFrame(self, closeButton, c_clicked, c_clickedName, c_close);
+    callMethod(row, c_addWidget, menuButton);
+    callMethod(row, c_addWidget, maxButton);
+    callMethod(row, c_addWidget, closeButton);
+    callMethod(column, c_addWidget, header);
+    c.at(PaneFrameInit::stack);
+    Ref stack = call(widgetClass(c_QStackedLayout).get());
+    callMethod(column, c_addLayout, stack, newInt(1));
+    setAttr(self, c_header, header);
+    setAttr(self, c_icon, icon);
+    setAttr(self, c_title, title);
+    setAttr(self, c_menu, menu);
+    setAttr(self, c_maxButton, maxButton);
+    setAttr(self, c_stack, stack);
+    return none();
+}
+
+// A page deleted, or taken away by other code: the area closes the gap
+// once the event is over.
+Ref frameChildEvent(Call& c, PyObject* const* a) {
+    PyObject *self = a[0], *event = a[1];
+    c.at(PaneFrameChildEvent::removed);
+    if (check(PyObject_RichCompareBool(callMethod(event, n_type), getAttr(getAttr(QEvent.get(), n_Type), n_ChildRemoved),
+                                       Py_EQ))) {
+        Ref area = areaOf(self);
+        if (area && !isQuiet(area)) {
+            Ref dirty;
+            if (!check(cpython::lookupAttr(area, c_dirtyFrames, dirty.out())) || !PyDict_Check(dirty)) {
+                dirty = check(PyDict_New());
+                setAttr(area, c_dirtyFrames, dirty);
+            }
+            check(PyDict_SetItem(dirty, self, Py_None));
+            scheduleCollapse(area);
+        }
+    }
+    c.at(PaneFrameChildEvent::base);
+    return callSuper(c, super_, self, n_childEvent, nullptr, event);
+}
+
+// A press on the title bar makes the pane current.
+Ref frameMousePressEvent(Call& c, PyObject* const* a) {
+    PyObject *self = a[0], *event = a[1];
+    c.at(PaneFrameMousePressEvent::header);
+    Ref area = areaOf(self);
+    if (area && onHeader(self, event)) {
+        Ref shown = shownOf(self);
+        if (shown.get() != Py_None) makeCurrent(area, shown);
+        callMethod(event, c_accept);
+        return none();
+    }
+    c.at(PaneFrameMousePressEvent::base);
+    return callSuper(c, super_, self, n_mousePressEvent, nullptr, event);
+}
+
+// A double click on the title bar maximises the pane, or shows all again.
+Ref frameMouseDoubleClickEvent(Call& c, PyObject* const* a) {
+    PyObject *self = a[0], *event = a[1];
+    c.at(PaneFrameMouseDoubleClickEvent::header);
+    Ref area = areaOf(self);
+    if (area && onHeader(self, event)) {
+        Ref shown = shownOf(self);
+        if (shown.get() != Py_None) {
+            bool maximized = callMethod(area, n_maximizedPaneName).get() != Py_None;
+            callMethod(area, n_setMaximized, maximized ? Py_None : shown.get());
+        }
+        callMethod(event, c_accept);
+        return none();
+    }
+    c.at(PaneFrameMouseDoubleClickEvent::base);
+    return callSuper(c, super_, self, n_mouseDoubleClickEvent, nullptr, event);
+}
+
+// The title bar's buttons and menu, on the frame's shown pane. Reached
+// through the frame's weak reference.
+Ref frameClicked(Call& c, PyObject* const* a) {
+    PyObject *frameRef = a[0], *name = a[1];
+    c.at(PaneFrameClicked::frame);
+    Ref frame = call(frameRef);
+    if (frame.get() == Py_None || !truth(call(isValid.get(), frame))) return none();
+    Ref area = areaOf(frame);
+    if (!area) return none();
+    Ref pane = shownOf(frame);
+    if (pane.get() == Py_None || !isPaneOf(area, pane)) return none();
+    c.at(PaneFrameClicked::act);
+    makeCurrent(area, pane);
+    Ref run = getAttr(PaneAreaClass.get(), n_runAction);
+    Ref areaRef = call(weakref.get(), area);
+    if (sameText(name, c_close)) {
+        call(run, areaRef, c_close.get());
+    } else if (sameText(name, c_maximize)) {
+        call(run, areaRef, c_maximize.get());
+    } else if (sameText(name, c_menuName)) {
+        // The area's ready actions when the application has them; else
+        // what needs no factory.
+        Ref menu = getAttr(frame, c_menu);
+        callMethod(menu, c_clear);
+        Ref actions;
+        if (check(cpython::lookupAttr(area, c_actionsAttr, actions.out())) && PyList_Check(actions)) {
+            for (Py_ssize_t i = 0; i < PyList_GET_SIZE(actions.get()); ++i)
+                callMethod(menu, c_addAction, PyList_GET_ITEM(actions.get(), i));
+        } else {
+            for (PyObject* id : {c_maximize.get(), c_equalize.get(), c_close.get()}) {
+                Ref text = check(PyUnicode_FromString(id == c_maximize.get()   ? "Maximise or show all"
+                                                      : id == c_equalize.get() ? "Even out"
+                                                                               : "Close"));
+                Ref action = callMethod(menu, c_addAction, text);
+                callMethod(getAttr(action, n_triggered), n_connect,
+                           call(partial.get(), run, areaRef, id));
+            }
+        }
+    }
+    return none();
+}
+
+// The title and icon of a page changed.
+Ref frameRetitle(Call& c, PyObject* const* a) {
+    PyObject* frameRef = a[0];
+    c.at(PaneFrameRetitle::titles);
+    Ref frame = call(frameRef);
+    if (frame.get() == Py_None || !truth(call(isValid.get(), frame))) return none();
+    refreshFrame(frame);
+    return none();
+}
+
+// The tab bar: a tab chosen, closed (its button, a middle click) or moved.
+Ref frameTabEvent(Call& c, PyObject* const* a) {
+    PyObject *frameRef = a[0], *name = a[1], *first = a[2], *second = a[3];
+    c.at(PaneFrameTabEvent::act);
+    Ref frame = call(frameRef);
+    if (frame.get() == Py_None || !truth(call(isValid.get(), frame))) return none();
+    Ref area = areaOf(frame);
+    if (!area) return none();
+    Ref stack = stackOf(frame);
+    if (sameText(name, c_tabCurrent)) {
+        Py_ssize_t i = asSize(first);
+        if (i < 0 || i >= rangeLength(callMethod(stack, n_count))) return none();
+        Ref page = callMethod(stack, n_widget, first);
+        bool hadFocus = truth(callMethod(frame, n_isAncestorOf, callMethod(area, n_focusWidget)));
+        callMethod(stack, c_setCurrentIndex, first);
+        refreshFrame(frame);
+        if (hadFocus || getAttr(area, n_current).get() != Py_None) makeCurrent(area, page);
+        emitSignal(area, n_layoutChanged);
+    } else if (sameText(name, c_tabClose)) {
+        Py_ssize_t i = asSize(first);
+        if (i < 0 || i >= rangeLength(callMethod(stack, n_count))) return none();
+        Ref page = callMethod(stack, n_widget, first);
+        if (truth(callMethod(page, n_close)) && truth(call(isValid.get(), page)) && isPaneOf(area, page))
+            callMethod(area, paneTree::take, page);
+    } else if (sameText(name, c_tabMove)) {
+        // The tab bar moved a tab: the pages follow, in the same order.
+        Ref page = callMethod(stack, n_widget, first);
+        if (page.get() == Py_None) return none();
+        {
+            Quiet quiet(area);
+            callMethod(stack, c_removeWidget, page);
+            callMethod(stack, c_insertWidget, second, page);
+            callMethod(stack, c_setCurrentWidget, page);
+        }
+        ownChangesDone(area);
+        emitSignal(area, n_layoutChanged);
+    }
+    return none();
+}
+
+// A middle click on a tab closes it.
+Ref frameEventFilter(Call& c, PyObject* const* a) {
+    PyObject *self = a[0], *watched = a[1], *event = a[2];
+    c.at(PaneFrameEventFilter::middle);
+    Ref types = getAttr(QEvent.get(), n_Type);
+    if (check(PyObject_RichCompareBool(callMethod(event, n_type), getAttr(types, c_MouseButtonRelease), Py_EQ)) &&
+        check(PyObject_RichCompareBool(callMethod(event, c_button),
+                                       getAttr(getAttr(Qt.get(), c_MouseButton), c_MiddleButton), Py_EQ))) {
+        Ref tabs = getAttr(self, c_tabs);
+        if (tabs.get() == watched) {
+            Ref index = callMethod(watched, c_tabAt, callMethod(callMethod(event, c_position), c_toPoint));
+            if (asSize(index) >= 0) {
+                Ref fn = getAttr(PaneFrameClass.get(), c_tabEvent);
+                call(fn, call(weakref.get(), self), c_tabClose.get(), index, none().get());
+                return Ref::borrow(Py_True);
+            }
+        }
+    }
+    c.at(PaneFrameEventFilter::base);
+    return callSuper(c, super_, self, n_eventFilter, nullptr, watched, event);
+}
+
+}  // namespace area
+
+namespace area {
+
+// --- PaneArea.addTab -----------------------------------------------------------------------
+
+Ref addTab(Call& c, PyObject* const* a) {
+    PyObject *self = a[0], *pane = a[1], *beside = a[2];
+    c.at(AddTab::check);
+    settle(self);
+    if (!chromeOn(self)) raise(PyExc_RuntimeError, "Tabs need the pane frames of a PaneArea made with chrome=True");
+    if (!isInstance(pane, QWidget.get()) || !isInstance(beside, QWidget.get()))
+        raise(PyExc_TypeError, "Pane and beside must be `QWidget`");
+    if (!isPaneOf(self, beside) || isFrame(beside)) raise(PyExc_ValueError, "Pane is not in this PaneArea");
+    if (pane == beside) raise(PyExc_ValueError, "A pane cannot be a tab beside itself");
+    if (isSplitter(pane) || isFrame(pane)) raise(PyExc_TypeError, "A pane must not be a splitter");
+    if (pane == self || truth(callMethod(pane, n_isAncestorOf, self)))
+        raise(PyExc_ValueError, "Pane must not be the PaneArea or contain it");
+    const bool known = isPaneOf(self, pane);
+    if (!known && truth(callMethod(self, n_isAncestorOf, pane)))
+        raise(PyExc_ValueError, "Pane is a widget inside the PaneArea, not a pane of it");
+    Ref frame = leafOf(self, beside);
+    Ref from = known ? leafOf(self, pane) : Ref();
+    Step step(self);
+    KeepFocus focus(self);
+    Ref current = getAttr(self, n_current);
+    const bool focusHere = current.get() != Py_None && (current.get() == pane || leafOf(self, current).get() == frame.get());
+    c.at(AddTab::place);
+    {
+        Quiet quiet(self);
+        if (from && from.get() != frame.get()) {
+            // A pane of the area joins the group: out of its own place first.
+            if (pageCount(from) == 1) {
+                Ref maximized = getAttr(self, n_maximized);
+                if (maximized.get() == from.get()) unmaximize(self);
+                callMethod(self, paneTree::take, from);
+                releasePage(from, pane);
+                discardFrame(self, from);
+            } else {
+                releasePage(from, pane);
+            }
+        } else if (from) {
+            callMethod(stackOf(frame), c_removeWidget, pane);  // a move within the group
+        }
+        addPage(frame, pane, pageIndex(frame, beside) + 1);
+    }
+    ownChangesDone(self);
+    focus.restore();
+    if (focusHere || truth(callMethod(frame, n_isAncestorOf, callMethod(self, n_focusWidget)))) makeCurrent(self, pane);
+    step.commit();
+    c.at(AddTab::announce);
+    std::vector<Ref> added;
+    added.push_back(Ref::borrow(pane));
+    announceChange(self, {}, added, true);
+    return none();
+}
+
+}  // namespace area
