@@ -459,6 +459,12 @@ inline Name n_tabsKey{"tabs"};
 // The frames whose pages changed behind the area's back, brought up to date.
 void syncDirtyFrames(PyObject* self);
 void markCurrent(PyObject* self, PyObject* before, PyObject* now);
+// Drags of panes by their title bar or tab (the frame tracks them; `tabs`
+// is the tab bar when the press was on a tab).
+void pressOn(PyObject* frame, PyObject* page, PyObject* event);
+bool dragMove(PyObject* frame, PyObject* event, PyObject* tabs);
+bool dragRelease(PyObject* frame, PyObject* event);
+bool dragKey(PyObject* frame, PyObject* event);
 // The current pane set, its frame marked, currentPaneChanged emitted.
 void setCurrent(PyObject* self, PyObject* pane);
 

@@ -41,6 +41,7 @@ Name c_ColorRole{"ColorRole"};
 Name c_Highlight{"Highlight"};
 Name c_HighlightedText{"HighlightedText"};
 Name c_Button{"Button"};
+Name c_Window{"Window"};
 Name c_ButtonText{"ButtonText"};
 Name c_StandardPixmap{"StandardPixmap"};
 Name c_SP_TitleBarCloseButton{"SP_TitleBarCloseButton"};
@@ -112,6 +113,10 @@ Name c_MouseButton{"MouseButton"};
 Name c_MiddleButton{"MiddleButton"};
 Name c_LeftButton{"LeftButton"};
 Name c_MouseButtonRelease{"MouseButtonRelease"};
+Name c_MouseButtonPress{"MouseButtonPress"};
+Name c_MouseMove{"MouseMove"};
+Name c_mouseMoveEvent{"mouseMoveEvent"};
+Name c_mouseReleaseEvent{"mouseReleaseEvent"};
 Name c_clear{"clear"};
 Name c_addAction{"addAction"};
 Name c_addSeparator{"addSeparator"};
@@ -335,6 +340,9 @@ void refreshFrame(PyObject* frame) {
         callMethod(tabs, c_setElideMode, getAttr(getAttr(Qt.get(), c_TextElideMode), c_ElideRight));
         callMethod(tabs, c_setFocusPolicy, getAttr(getAttr(Qt.get(), c_FocusPolicy), c_NoFocus));
         callMethod(tabs, c_installEventFilter, frame);
+        // The tabs on the window's colours, also in the current pane's title bar.
+        callMethod(tabs, c_setAutoFillBackground, Py_True);
+        callMethod(tabs, c_setBackgroundRole, role(c_Window));
         Ref layout = callMethod(getAttr(frame, c_header), n_layout);
         callMethod(layout, c_insertWidget, newInt(2), tabs, newInt(1));
         connectFrame(frame, tabs, c_currentChanged, c_tabEvent, c_tabCurrent);
@@ -592,7 +600,12 @@ Ref frameMousePressEvent(Call& c, PyObject* const* a) {
     Ref area = areaOf(self);
     if (area && onHeader(self, event)) {
         Ref shown = shownOf(self);
-        if (shown.get() != Py_None) makeCurrent(area, shown);
+        if (shown.get() != Py_None) {
+            makeCurrent(area, shown);
+            if (check(PyObject_RichCompareBool(callMethod(event, c_button),
+                                               getAttr(getAttr(Qt.get(), c_MouseButton), c_LeftButton), Py_EQ)))
+                pressOn(self, shown, event);
+        }
         callMethod(event, c_accept);
         return none();
     }
@@ -710,11 +723,56 @@ Ref frameTabEvent(Call& c, PyObject* const* a) {
     return none();
 }
 
-// A middle click on a tab closes it.
+// The title bar drags the pane.
+Ref frameMouseMoveEvent(Call& c, PyObject* const* a) {
+    PyObject *self = a[0], *event = a[1];
+    c.at(PaneFrameMouseMoveEvent::drag);
+    if (dragMove(self, event, nullptr)) return none();
+    c.at(PaneFrameMouseMoveEvent::base);
+    return callSuper(c, super_, self, c_mouseMoveEvent, nullptr, event);
+}
+
+Ref frameMouseReleaseEvent(Call& c, PyObject* const* a) {
+    PyObject *self = a[0], *event = a[1];
+    c.at(PaneFrameMouseReleaseEvent::drop);
+    if (dragRelease(self, event)) return none();
+    c.at(PaneFrameMouseReleaseEvent::base);
+    return callSuper(c, super_, self, c_mouseReleaseEvent, nullptr, event);
+}
+
+// Escape cancels a drag; the frame has the keyboard while one runs.
+Ref frameKeyPressEvent(Call& c, PyObject* const* a) {
+    PyObject *self = a[0], *event = a[1];
+    c.at(PaneFrameKeyPressEvent::cancel);
+    if (dragKey(self, event)) return none();
+    c.at(PaneFrameKeyPressEvent::base);
+    return callSuper(c, super_, self, n_keyPressEvent, nullptr, event);
+}
+
+// The tab bar: a press and move out of it drags the tab's pane; a middle
+// click on a tab closes it.
 Ref frameEventFilter(Call& c, PyObject* const* a) {
     PyObject *self = a[0], *watched = a[1], *event = a[2];
-    c.at(PaneFrameEventFilter::middle);
+    c.at(PaneFrameEventFilter::drag);
     Ref types = getAttr(QEvent.get(), n_Type);
+    if (watched == getAttr(self, c_tabs).get()) {
+        Ref type = callMethod(event, n_type);
+        Ref leftButton = getAttr(getAttr(Qt.get(), c_MouseButton), c_LeftButton);
+        if (check(PyObject_RichCompareBool(type, getAttr(types, c_MouseButtonPress), Py_EQ)) &&
+            check(PyObject_RichCompareBool(callMethod(event, c_button), leftButton, Py_EQ))) {
+            Ref index = callMethod(watched, c_tabAt, callMethod(callMethod(event, c_position), c_toPoint));
+            if (asSize(index) >= 0) {
+                Ref page = callMethod(stackOf(self), n_widget, index);
+                if (page.get() != Py_None) pressOn(self, page, event);
+            }
+        } else if (check(PyObject_RichCompareBool(type, getAttr(types, c_MouseMove), Py_EQ))) {
+            if (dragMove(self, event, watched)) return Ref::borrow(Py_True);
+        } else if (check(PyObject_RichCompareBool(type, getAttr(types, c_MouseButtonRelease), Py_EQ)) &&
+                   check(PyObject_RichCompareBool(callMethod(event, c_button), leftButton, Py_EQ))) {
+            if (dragRelease(self, event)) return Ref::borrow(Py_True);
+        }
+    }
+    c.at(PaneFrameEventFilter::middle);
     if (check(PyObject_RichCompareBool(callMethod(event, n_type), getAttr(types, c_MouseButtonRelease), Py_EQ)) &&
         check(PyObject_RichCompareBool(callMethod(event, c_button),
                                        getAttr(getAttr(Qt.get(), c_MouseButton), c_MiddleButton), Py_EQ))) {
@@ -787,6 +845,394 @@ Ref addTab(Call& c, PyObject* const* a) {
     added.push_back(Ref::borrow(pane));
     announceChange(self, {}, added, true);
     return none();
+}
+
+}  // namespace area
+
+// --- drag and drop ---------------------------------------------------------------------------
+//
+// A press on a title bar (or on a tab) notes the pane and the point; once the
+// mouse has moved further than Qt's drag distance with the button held (out
+// of the tab bar, for a tab), the drag starts. The area tracks it itself: the
+// widget that got the press keeps getting the mouse (Qt's grab), the frame
+// takes the keyboard for Escape, and an overlay, a child of the area that
+// lets the mouse through, shows the nine zones and the place the pane would
+// take. A release drops the pane with one operation of the area (a split of
+// the pane or of the area's edge, or addTab); Escape, a release outside the
+// zones or on the pane's own place change nothing.
+
+namespace area {
+
+PyObject* splitTowards(Direction side);
+
+namespace {
+
+Name c_press{"_press"};
+Name c_drag{"_drag"};
+Name c_dragPane{"_dragPane"};
+Name c_dropAt{"_dropAt"};
+Name c_dropOverlay{"_dropOverlay"};
+Name c_dropPreview{"_dropPreview"};
+Name c_dropZones{"_dropZones"};
+Name c_globalPosition{"globalPosition"};
+Name c_buttons{"buttons"};
+Name c_startDragDistance{"startDragDistance"};
+Name c_QApplication{"QApplication"};
+Name c_mapFromGlobal{"mapFromGlobal"};
+Name c_childAt{"childAt"};
+Name c_setGeometry{"setGeometry"};
+Name c_raise{"raise_"};
+Name c_grabKeyboard{"grabKeyboard"};
+Name c_releaseKeyboard{"releaseKeyboard"};
+Name c_setAttribute{"setAttribute"};
+Name c_WidgetAttribute{"WidgetAttribute"};
+Name c_WA_TransparentForMouseEvents{"WA_TransparentForMouseEvents"};
+Name c_setStyleSheet{"setStyleSheet"};
+Name c_palette{"palette"};
+Name c_color{"color"};
+Name c_red{"red"};
+Name c_green{"green"};
+Name c_blue{"blue"};
+Name c_QMouseEvent{"QMouseEvent"};
+Name c_QPointF{"QPointF"};
+Name c_MouseButtonReleaseType{"MouseButtonRelease"};
+Name c_NoButton{"NoButton"};
+Name c_KeyboardModifier{"KeyboardModifier"};
+Name c_NoModifier{"NoModifier"};
+Name c_sendEvent{"sendEvent"};
+Name c_Key_Escape{"Key_Escape"};
+Name c_Key{"Key"};
+Name c_key{"key"};
+Name c_value{"value"};
+Name c_addTabName{"addTab"};
+Name c_active{"active"};
+Name c_mapToGlobal{"mapToGlobal"};
+Name n_QPoint{"QPoint"};
+Name c_isVisible{"isVisible"};
+
+Constant overlayName{[] { return check(PyUnicode_FromString("paneDropOverlay")); }};
+Constant previewName{[] { return check(PyUnicode_FromString("paneDropPreview")); }};
+Constant zoneName{[] { return check(PyUnicode_FromString("paneDropZone")); }};
+
+enum class Zone { None, Edge, Side, Centre };
+
+struct Drop {
+    Zone zone = Zone::None;
+    Direction side = Direction::Left;
+    Ref leaf;      // the place under the cursor (Side, Centre)
+    Rect preview{0, 0, 0, 0};
+    Rect place{0, 0, 0, 0};
+};
+
+Ref attrOr(PyObject* o, PyObject* name) {
+    Ref v;
+    if (!check(cpython::lookupAttr(o, name, v.out()))) return none();
+    return v;
+}
+
+Ref point(long long x, long long y) { return call(getAttr(QtCore.get(), n_QPoint).get(), newInt(x), newInt(y)); }
+
+std::pair<long long, long long> xy(PyObject* p) { return {asSize(callMethod(p, n_x)), asSize(callMethod(p, n_y))}; }
+
+Ref globalPoint(PyObject* event) { return callMethod(callMethod(event, c_globalPosition), c_toPoint); }
+
+void place(PyObject* w, const Rect& r) {
+    callMethod(w, c_setGeometry, newInt(r.x), newInt(r.y), newInt(std::max(1LL, r.w)), newInt(std::max(1LL, r.h)));
+}
+
+// The overlay of the area's drags, made on the first: a preview of the place
+// and the nine zones (the side zones and the centre of the place under the
+// cursor, then the area's edges: left, right, up, down).
+Ref overlayOf(PyObject* area) {
+    Ref overlay = attrOr(area, c_dropOverlay);
+    if (overlay.get() != Py_None && truth(call(isValid.get(), overlay))) return overlay;
+    overlay = call(QWidget.get(), area);
+    callMethod(overlay, n_setObjectName, overlayName.get());
+    callMethod(overlay, c_setAttribute, getAttr(getAttr(Qt.get(), c_WidgetAttribute), c_WA_TransparentForMouseEvents),
+               Py_True);
+    Ref colour = callMethod(callMethod(area, c_palette), c_color, role(c_Highlight));
+    long long r = asSize(callMethod(colour, c_red)), g = asSize(callMethod(colour, c_green)),
+              b = asSize(callMethod(colour, c_blue));
+    char sheet[512];
+    snprintf(sheet, sizeof sheet,
+             "#paneDropPreview { background-color: rgba(%lld, %lld, %lld, 70); border: 2px solid rgb(%lld, %lld, %lld); }\n"
+             "#paneDropZone { background-color: palette(base); border: 1px solid rgb(%lld, %lld, %lld); border-radius: 3px; }\n"
+             "#paneDropZone[active=\"true\"] { background-color: rgb(%lld, %lld, %lld); }",
+             r, g, b, r, g, b, r, g, b, r, g, b);
+    callMethod(overlay, c_setStyleSheet, check(PyUnicode_FromString(sheet)));
+    Ref preview = call(QWidget.get(), overlay);
+    callMethod(preview, n_setObjectName, previewName.get());
+    Ref zones = check(PyList_New(0));
+    for (int i = 0; i < 9; ++i) {
+        Ref zone = call(QWidget.get(), overlay);
+        callMethod(zone, n_setObjectName, zoneName.get());
+        callMethod(zone, c_setProperty, c_active.get(), Py_False);
+        check(PyList_Append(zones, zone));
+    }
+    setAttr(overlay, c_dropPreview, preview);
+    setAttr(overlay, c_dropZones, zones);
+    callMethod(overlay, n_hide);
+    setAttr(area, c_dropOverlay, overlay);
+    return overlay;
+}
+
+int sideIndex(Direction d) {
+    switch (d) {
+        case Direction::Left: return 0;
+        case Direction::Right: return 1;
+        case Direction::Up: return 2;
+        default: return 3;
+    }
+}
+
+// What a release at `global` would do.
+Drop dropAt(PyObject* area, PyObject* source, PyObject* global) {
+    Drop d;
+    auto [x, y] = xy(callMethod(area, c_mapFromGlobal, global).get());
+    long long w = asSize(callMethod(area, n_width)), h = asSize(callMethod(area, n_height));
+    if (x < 0 || y < 0 || x >= w || y >= h) return d;
+    long long band = std::max(6LL, lineHeight(area));
+    auto edge = [&](Direction side) {
+        d.zone = Zone::Edge;
+        d.side = side;
+        d.place = {0, 0, w, h};
+        d.preview = side == Direction::Left    ? Rect{0, 0, w / 2, h}
+                    : side == Direction::Right ? Rect{w - w / 2, 0, w / 2, h}
+                    : side == Direction::Up    ? Rect{0, 0, w, h / 2}
+                                               : Rect{0, h - h / 2, w, h / 2};
+    };
+    if (x < band || x >= w - band || y < band || y >= h - band) {
+        // The area's only place, alone in it, has nowhere to go.
+        if (source == getAttr(area, paneTree::root).get() && pageCount(source) == 1) return d;
+        edge(x < band ? Direction::Left : x >= w - band ? Direction::Right : y < band ? Direction::Up : Direction::Down);
+        return d;
+    }
+    // The place under the cursor: the frame of this area that holds it.
+    Ref under = callMethod(area, c_childAt, point(x, y));
+    Ref leaf;
+    for (Ref wdg = std::move(under); wdg.get() != Py_None && wdg.get() != area; wdg = callMethod(wdg, n_parentWidget)) {
+        if (isFrame(wdg)) {
+            Ref owner = areaOf(wdg);
+            if (owner && owner.get() == area) leaf = Ref::borrow(wdg.get());
+            break;
+        }
+    }
+    if (!leaf || !isInTree(area, leaf)) return d;
+    Rect r = rectIn(area, leaf);
+    if (r.w <= 0 || r.h <= 0) return d;
+    double fx = double(x - r.x) / double(r.w), fy = double(y - r.y) / double(r.h);
+    double left = fx, right = 1 - fx, up = fy, down = 1 - fy;
+    double nearest = std::min(std::min(left, right), std::min(up, down));
+    d.leaf = std::move(leaf);
+    d.place = r;
+    if (nearest >= 0.25) {
+        d.zone = Zone::Centre;
+        d.preview = r;
+    } else {
+        d.zone = Zone::Side;
+        d.side = nearest == left ? Direction::Left : nearest == right ? Direction::Right : nearest == up ? Direction::Up : Direction::Down;
+        d.preview = d.side == Direction::Left    ? Rect{r.x, r.y, r.w / 2, r.h}
+                    : d.side == Direction::Right ? Rect{r.x + r.w - r.w / 2, r.y, r.w / 2, r.h}
+                    : d.side == Direction::Up    ? Rect{r.x, r.y, r.w, r.h / 2}
+                                                 : Rect{r.x, r.y + r.h - r.h / 2, r.w, r.h / 2};
+    }
+    // Onto its own place: nothing to do.
+    if (d.leaf.get() == source && (d.zone == Zone::Centre || pageCount(source) == 1)) d.zone = Zone::None;
+    return d;
+}
+
+void showDrop(PyObject* area, const Drop& d) {
+    Ref overlay = overlayOf(area);
+    Ref preview = getAttr(overlay, c_dropPreview);
+    Ref zones = getAttr(overlay, c_dropZones);
+    long long s = std::max(12LL, lineHeight(area) * 2), gap = s / 4;
+    long long w = asSize(callMethod(area, n_width)), h = asSize(callMethod(area, n_height));
+    // The pane's five zones around the centre of the place; the area's four
+    // at the middle of its edges.
+    Rect rects[9];
+    int active = -1;
+    bool paneZones = d.leaf && d.zone != Zone::Edge;
+    if (paneZones) {
+        long long cx = d.place.x + d.place.w / 2, cy = d.place.y + d.place.h / 2;
+        rects[4] = {cx - s / 2, cy - s / 2, s, s};
+        rects[0] = {cx - s / 2 - s - gap, cy - s / 2, s, s};
+        rects[1] = {cx + s / 2 + gap, cy - s / 2, s, s};
+        rects[2] = {cx - s / 2, cy - s / 2 - s - gap, s, s};
+        rects[3] = {cx - s / 2, cy + s / 2 + gap, s, s};
+    }
+    rects[5] = {gap, h / 2 - s / 2, s, s};
+    rects[6] = {w - s - gap, h / 2 - s / 2, s, s};
+    rects[7] = {w / 2 - s / 2, gap, s, s};
+    rects[8] = {w / 2 - s / 2, h - s - gap, s, s};
+    if (d.zone == Zone::Centre) active = 4;
+    if (d.zone == Zone::Side) active = sideIndex(d.side);
+    if (d.zone == Zone::Edge) active = 5 + sideIndex(d.side);
+    for (int i = 0; i < 9; ++i) {
+        PyObject* zone = PyList_GET_ITEM(zones.get(), i);
+        bool shown = i >= 5 || paneZones;
+        if (!shown) {
+            callMethod(zone, n_hide);
+            continue;
+        }
+        place(zone, rects[i]);
+        bool on = i == active;
+        if (truth(callMethod(zone, c_property, c_active.get())) != on) {
+            callMethod(zone, c_setProperty, c_active.get(), on ? Py_True : Py_False);
+            Ref style = callMethod(zone, c_style);
+            callMethod(style, c_unpolish, zone);
+            callMethod(style, c_polish, zone);
+        }
+        callMethod(zone, n_show);
+    }
+    if (d.zone == Zone::None) {
+        callMethod(preview, n_hide);
+    } else {
+        place(preview, d.preview);
+        callMethod(preview, n_show);
+    }
+}
+
+void endDrag(PyObject* area) {
+    Ref frame = attrOr(area, c_drag);
+    setAttr(area, c_drag, Py_None);
+    setAttr(area, c_dragPane, Py_None);
+    Ref overlay = attrOr(area, c_dropOverlay);
+    if (overlay.get() != Py_None && truth(call(isValid.get(), overlay))) callMethod(overlay, n_hide);
+    if (frame.get() != Py_None && truth(call(isValid.get(), frame))) {
+        setAttr(frame, c_press, Py_None);
+        callMethod(frame, c_releaseKeyboard);
+    }
+}
+
+// The drop: one operation of the area.
+void drop(PyObject* area, PyObject* source, PyObject* pane, const Drop& d) {
+    if (d.zone == Zone::None || !truth(call(isValid.get(), pane)) || !isPaneOf(area, pane)) return;
+    if (d.zone == Zone::Edge) {
+        callMethod(area, splitTowards(d.side), area, pane);
+    } else if (d.zone == Zone::Centre) {
+        callMethod(area, c_addTabName, pane, shownOf(d.leaf));
+    } else {
+        // Beside a page of that place that is not the pane itself (a tab
+        // dragged to a side of its own group).
+        Ref target;
+        for (Ref& page : pagesOf(d.leaf))
+            if (page.get() != pane) {
+                target = std::move(page);
+                break;
+            }
+        if (!target) return;
+        callMethod(area, splitTowards(d.side), target, pane);
+    }
+    (void)source;
+    makeCurrent(area, pane);
+}
+
+}  // namespace
+
+void pressOn(PyObject* frame, PyObject* page, PyObject* event) {
+    setAttr(frame, c_press, check(PyTuple_Pack(2, page, globalPoint(event).get())));
+}
+
+// A move with the button held: answers whether the drag has it.
+bool dragMove(PyObject* frame, PyObject* event, PyObject* tabs) {
+    Ref press = attrOr(frame, c_press);
+    if (press.get() == Py_None) return false;
+    Ref area = areaOf(frame);
+    if (!area) return false;
+    Ref global = globalPoint(event);
+    PyObject* page = PyTuple_GET_ITEM(press.get(), 0);
+    if (attrOr(area, c_drag).get() != frame) {
+        Ref left = getAttr(getAttr(Qt.get(), c_MouseButton), c_LeftButton);
+        if (!truth(check(PyNumber_And(callMethod(event, c_buttons), left))) || !truth(call(isValid.get(), page))) {
+            setAttr(frame, c_press, Py_None);
+            return false;
+        }
+        auto [px, py] = xy(PyTuple_GET_ITEM(press.get(), 1));
+        auto [gx, gy] = xy(global.get());
+        long long distance = std::llabs(gx - px) + std::llabs(gy - py);
+        Ref app = getAttr(widgets(), c_QApplication);
+        if (distance < asSize(call(getAttr(app, c_startDragDistance).get()))) return false;
+        if (tabs) {
+            // Along the tab bar the tabs move within it; a tab leaves it
+            // to be dropped elsewhere. The bar's own press ends first.
+            auto [lx, ly] = xy(callMethod(tabs, c_mapFromGlobal, global).get());
+            if (ly >= 0 && ly < asSize(callMethod(tabs, n_height))) return false;
+            Ref at = callMethod(tabs, c_mapFromGlobal, PyTuple_GET_ITEM(press.get(), 1));
+            Ref types = getAttr(QEvent.get(), n_Type);
+            Ref release = call(getAttr(QtGui.get(), c_QMouseEvent).get(), getAttr(types, c_MouseButtonReleaseType),
+                               call(getAttr(QtCore.get(), c_QPointF).get(), at),
+                               call(getAttr(QtCore.get(), c_QPointF).get(), PyTuple_GET_ITEM(press.get(), 1)), left,
+                               getAttr(getAttr(Qt.get(), c_MouseButton), c_NoButton),
+                               getAttr(getAttr(Qt.get(), c_KeyboardModifier), c_NoModifier));
+            setAttr(frame, c_press, Py_None);
+            call(getAttr(getAttr(QtCore.get(), n_QCoreApplication), c_sendEvent).get(), tabs, release);
+            setAttr(frame, c_press, press);
+        }
+        if (!isPaneOf(area, page)) {
+            setAttr(frame, c_press, Py_None);
+            return false;
+        }
+        setAttr(area, c_drag, frame);
+        setAttr(area, c_dragPane, page);
+        Ref overlay = overlayOf(area);
+        callMethod(overlay, c_setGeometry, zero.get(), zero.get(), callMethod(area, n_width), callMethod(area, n_height));
+        callMethod(overlay, c_raise);
+        callMethod(overlay, n_show);
+        callMethod(frame, c_grabKeyboard);
+    }
+    showDrop(area, dropAt(area, frame, global));
+    return true;
+}
+
+// A failure of the drop (a subclass's split that raises, say) has no caller
+// to go to: Qt called the release. It goes to sys.excepthook, as the
+// bindings report what a Python event handler raises, and the event ends
+// normally.
+void reportFailure() {
+    PyObject *type, *value, *traceback;
+    PyErr_Fetch(&type, &value, &traceback);
+    PyErr_NormalizeException(&type, &value, &traceback);
+    if (traceback && value) PyException_SetTraceback(value, traceback);
+    Ref t = Ref::steal(type), v = Ref::steal(value), tb = Ref::steal(traceback);
+    PyObject* hook = PySys_GetObject("excepthook");  // borrowed
+    if (hook) {
+        PyObject* out = PyObject_CallFunctionObjArgs(hook, t ? t.get() : Py_None, v ? v.get() : Py_None,
+                                                     tb ? tb.get() : Py_None, nullptr);
+        if (out) {
+            Py_DECREF(out);
+            return;
+        }
+    }
+    PyErr_WriteUnraisable(nullptr);
+}
+
+// The release: answers whether it ended a drag (and dropped, if it could).
+bool dragRelease(PyObject* frame, PyObject* event) {
+    Ref area = areaOf(frame);
+    if (!area || attrOr(area, c_drag).get() != frame) {
+        setAttr(frame, c_press, Py_None);
+        return false;
+    }
+    Ref pane = attrOr(area, c_dragPane);
+    Drop d = dropAt(area, frame, globalPoint(event));
+    endDrag(area);
+    try {
+        drop(area, frame, pane, d);
+    } catch (const PyFailure&) {
+        reportFailure();
+    }
+    return true;
+}
+
+// Escape during a drag cancels it.
+bool dragKey(PyObject* frame, PyObject* event) {
+    Ref area = areaOf(frame);
+    if (!area || attrOr(area, c_drag).get() != frame) return false;
+    Ref escape = getAttr(getAttr(getAttr(Qt.get(), c_Key), c_Key_Escape), c_value);
+    Ref key = callMethod(event, c_key);
+    if (check(PyObject_RichCompareBool(key, escape, Py_EQ))) endDrag(area);
+    callMethod(event, c_accept);
+    return true;
 }
 
 }  // namespace area

@@ -544,12 +544,17 @@ Ref runAction(Call& c, PyObject* const* a) {
                 break;
             }
             break;
-        case Act::Close:
+        case Act::Close: {
             // The pane may refuse (its closeEvent); one that is deleted on
             // close leaves through the area's watch, any other is taken out.
+            // The area's only pane stays: a take could not take it out, and
+            // it would stay closed in the area.
+            Ref root = getAttr(area, paneTree::root);
+            if (leafOf(area, pane).get() == root.get() && pagesOf(root).size() == 1) break;
             if (truth(callMethod(pane, n_close)) && truth(call(isValid.get(), pane)) && isPaneOf(area, pane))
                 callMethod(area, paneTree::take, pane);
             break;
+        }
         case Act::Maximize:
             callMethod(area, n_setMaximized,
                        callMethod(area, n_maximizedPaneName).get() == Py_None ? pane.get() : Py_None);

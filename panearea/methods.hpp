@@ -43,6 +43,9 @@ Ref frameClicked(Call& c, PyObject* const* a);
 Ref frameRetitle(Call& c, PyObject* const* a);
 Ref frameTabEvent(Call& c, PyObject* const* a);
 Ref frameEventFilter(Call& c, PyObject* const* a);
+Ref frameMouseMoveEvent(Call& c, PyObject* const* a);
+Ref frameMouseReleaseEvent(Call& c, PyObject* const* a);
+Ref frameKeyPressEvent(Call& c, PyObject* const* a);
 // The application's focusChanged, connected once per application.
 void watchFocus();
 // An empty area split at an edge: the widget becomes its root.

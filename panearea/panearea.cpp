@@ -593,6 +593,18 @@ MethodInfo frameEventFilterMethod{
     .name = "eventFilter", .line = PaneFrameEventFilter::def, .params = {{"self"}, {"watched"}, {"event"}},
     .usesSuper = true, .body = frameEventFilter};
 
+MethodInfo frameMouseMoveEventMethod{
+    .name = "mouseMoveEvent", .line = PaneFrameMouseMoveEvent::def, .params = {{"self"}, {"event"}},
+    .usesSuper = true, .body = frameMouseMoveEvent};
+
+MethodInfo frameMouseReleaseEventMethod{
+    .name = "mouseReleaseEvent", .line = PaneFrameMouseReleaseEvent::def, .params = {{"self"}, {"event"}},
+    .usesSuper = true, .body = frameMouseReleaseEvent};
+
+MethodInfo frameKeyPressEventMethod{
+    .name = "keyPressEvent", .line = PaneFrameKeyPressEvent::def, .params = {{"self"}, {"event"}},
+    .usesSuper = true, .body = frameKeyPressEvent};
+
 ClassInfo paneFrameClass{
     .name = "PaneFrame",
     .doc = "\n    The face of a place of a PaneArea: a title bar (\"paneTitleBar\": the pane's icon and title, a menu,\n"
@@ -603,7 +615,8 @@ ClassInfo paneFrameClass{
     .line = TopLevel::classPaneFrame,
     .methods = {&frameInitMethod, &frameChildEventMethod, &frameMousePressEventMethod,
                 &frameMouseDoubleClickEventMethod, &frameClickedMethod, &frameRetitleMethod, &frameTabEventMethod,
-                &frameEventFilterMethod}};
+                &frameEventFilterMethod, &frameMouseMoveEventMethod, &frameMouseReleaseEventMethod,
+                &frameKeyPressEventMethod}};
 
 MethodInfo panesMethod{
     .name = "panes",

@@ -154,7 +154,16 @@ struct PaneFrameTabEvent {
     enum : int { def = 705, act = 707 };
 };
 struct PaneFrameEventFilter {
-    enum : int { def = 715, middle = 717, base = 722 };
+    enum : int { def = 715, drag = 716, middle = 717, base = 722 };
+};
+struct PaneFrameMouseMoveEvent {
+    enum : int { def = 725, drag = 727, base = 729 };
+};
+struct PaneFrameMouseReleaseEvent {
+    enum : int { def = 731, drop = 733, base = 735 };
+};
+struct PaneFrameKeyPressEvent {
+    enum : int { def = 737, cancel = 739, base = 741 };
 };
 
 }  // namespace area

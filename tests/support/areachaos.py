@@ -17,7 +17,14 @@ with a message on the first difference:
   the area stands outside the tree;
 * the signals agree with the change: every pane in the area was announced
   by paneAdded, and the panes added less the panes removed are the panes
-  there.
+  there;
+* every frame of the area stands in the tree and holds a pane, each pane
+  in one frame, and the saved state names exactly the panes there.
+
+Besides the methods, it drives the chrome as a person does: tabs, the title
+bars' buttons, and drags of title bars and tabs (QTest presses, moves and
+releases, sent to the widget that holds the mouse, as Qt's grab does) onto
+random places and zones.
 """
 
 import os
@@ -31,7 +38,16 @@ from Melko import QSplitter, Qt, QtCore, QtWidgets  # noqa: E402
 
 DIRECTIONS = ("splitRight", "splitLeft", "splitDown", "splitUp")
 OPERATIONS = ["split", "split", "split", "move", "take", "deleteLater", "close", "delete", "maximize",
-              "restore", "equalize", "take and add back", "move", "swap", "undo", "undo", "redo", "drag", "resize"]
+              "restore", "equalize", "take and add back", "move", "swap", "undo", "undo", "redo", "drag", "resize",
+              "tab", "tab", "tab a pane", "drop", "drop", "drop", "close button", "tab close"]
+
+
+def qtest():
+    if Melko.QT_API == "pyqt6":
+        from PyQt6.QtTest import QTest
+    else:
+        from PySide6.QtTest import QTest
+    return QTest
 
 
 class Failed(AssertionError):
@@ -157,9 +173,65 @@ class Chaos:
             splitter.setSizes([rng.randint(1, 400) for _ in range(splitter.count())])
         elif op == "resize":
             area.resizePane(self.pane(target), rng.choice(["left", "right", "up", "down"]), rng.randint(-60, 60))
+        elif op == "tab":
+            sibling = self.make()
+            area.addTab(sibling, self.pane(target))
+            self.model.add(sibling.objectName())
+        elif op == "tab a pane" and len(names) > 1:
+            area.addTab(self.pane(rng.choice([n for n in names if n != target])), self.pane(target))
+        elif op == "drop" and area.maximizedPane() is None:
+            self.dropOnto(self.pane(target))
+        elif op == "close button":
+            # it closes the pane the frame shows
+            frame = self.pane(target).parentWidget()
+            target = frame._stack.currentWidget().objectName()
+            frame.findChild(QtWidgets.QToolButton, "paneCloseButton").click()
+            if not self.alive(target):
+                self.model.discard(target)
+        elif op == "tab close":
+            frame = self.pane(target).parentWidget()
+            if frame._tabs is None or not frame._tabs.isVisible():
+                return "nothing"
+            index = frame._stack.indexOf(self.pane(target))
+            frame._tabs.tabCloseRequested.emit(index)
+            self.model.discard(target)
         else:
             return "nothing"
         return "%s %s" % (op, target)
+
+    def alive(self, name):
+        return any(p.objectName() == name for p in self.area.panes())
+
+    def dropOnto(self, pane):
+        """A drag of `pane`'s title bar (or its tab) onto a random zone of a
+        random place, or an edge, sometimes cancelled with Escape."""
+        QTest, area, rng = qtest(), self.area, self.rng
+        frame = pane.parentWidget()
+        if not frame.isVisible():
+            return
+        tabs = frame._tabs
+        if tabs is not None and tabs.isVisible():
+            holder = tabs
+            start = tabs.tabRect(frame._stack.indexOf(pane)).center()
+        else:
+            holder = frame
+            start = frame._header.geometry().center()
+        places = [p.parentWidget() for p in area.panes() if p.parentWidget().isVisible()]
+        place = rng.choice(places)
+        rect = QtCore.QRect(place.mapTo(area, QtCore.QPoint(0, 0)), place.size())
+        fx, fy = rng.choice([(0.5, 0.5), (0.1, 0.5), (0.9, 0.5), (0.5, 0.1), (0.5, 0.9)])
+        end = QtCore.QPoint(rect.x() + int(rect.width() * fx), rect.y() + int(rect.height() * fy))
+        if rng.random() < 0.2:
+            end = rng.choice([QtCore.QPoint(1, area.height() // 2), QtCore.QPoint(area.width() - 2, area.height() // 2),
+                              QtCore.QPoint(area.width() // 2, 1), QtCore.QPoint(area.width() // 2, area.height() - 2)])
+        left, none = Qt.MouseButton.LeftButton, Qt.KeyboardModifier.NoModifier
+        QTest.mousePress(holder, left, none, start)
+        middle = holder.mapFrom(area, QtCore.QPoint(area.width() // 2, area.height() // 2))
+        QTest.mouseMove(holder, middle)
+        QTest.mouseMove(holder, holder.mapFrom(area, end))
+        if rng.random() < 0.15:
+            QTest.keyClick(frame, Qt.Key.Key_Escape)
+        QTest.mouseRelease(holder, left, none, holder.mapFrom(area, end))
 
     # -- what a person sees, after the turn ------------------------------------------------------
 
@@ -170,10 +242,27 @@ class Chaos:
         expect(sorted(names) == sorted(self.model), "panes %s, expected %s" % (sorted(names), sorted(self.model)))
         expect(all(Melko.isValid(p) for p in panes), "a pane of the area was destroyed")
         maximized = area.maximizedPane()
+        frames = {}
         for p in panes:
-            if maximized is None or p is maximized:
+            frame = p.parentWidget()
+            expect(type(frame).__name__ == "PaneFrame", "pane %s is in no frame" % p.objectName())
+            frames.setdefault(id(frame), frame)
+            shown = frame._stack.currentWidget() is p
+            if (maximized is None or maximized.parentWidget() is frame) and shown:
                 expect(p.isVisible() and p.width() > 0 and p.height() > 0,
                        "pane %s is not in view (%dx%d)" % (p.objectName(), p.width(), p.height()))
+            if not shown:
+                expect(not p.isVisible(), "pane %s shows beside its tab" % p.objectName())
+        for frame in frames.values():
+            count = frame._stack.count()
+            expect(count >= 1, "an empty frame stays in the area")
+            expect((frame._tabs is not None and frame._tabs.isVisibleTo(frame) and frame._tabs.count() == count)
+                   if count > 1 else (frame._tabs is None or not frame._tabs.isVisibleTo(frame)),
+                   "a frame of %d panes shows the wrong tab bar" % count)
+        PaneFrame = type(next(iter(frames.values()))) if frames else None
+        if PaneFrame is not None:
+            inside = [f for f in area.findChildren(PaneFrame) if f is area._root or f.parentWidget() is not area]
+            expect(len(inside) == len(frames), "%d frames in the tree, %d panes' frames" % (len(inside), len(frames)))
         shown = [w for w in QtWidgets.QApplication.topLevelWidgets() if w.isVisible()]
         expect(shown == [self.window], "windows shown: %r" % [w.objectName() or w for w in shown])
         tree = []
@@ -192,7 +281,15 @@ class Chaos:
         if area._root is not None:
             expect(area.layout().count() == 1 and area.layout().itemAt(0).widget() is area._root,
                    "the layout does not hold the root alone")
-            area.saveState()  # a layout the application can always save
+            state = area.saveState()  # a layout the application can always save
+
+            def keys(node):
+                if "pane" in node:
+                    return [node["pane"]]
+                if "tabs" in node:
+                    return list(node["tabs"])
+                return [k for child in node["children"] for k in keys(child)]
+            expect(sorted(keys(state["tree"])) == sorted(names), "the saved state names other panes")
         else:
             expect(area.layout().count() == 0 and not panes, "an empty area shows something")
 

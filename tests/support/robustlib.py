@@ -196,6 +196,9 @@ PANEFRAME_METHODS = [
     Method("panearea", "PaneFrame", "_retitle", ("frame", "value"), 1, {}, (None,)),
     Method("panearea", "PaneFrame", "_tabEvent", ("frame", "name", "first", "second"), 2, {}, (None, None)),
     Method("panearea", "PaneFrame", "eventFilter", ("self", "watched", "event"), 0, {}),
+    Method("panearea", "PaneFrame", "mouseMoveEvent", ("self", "event"), 0, {}),
+    Method("panearea", "PaneFrame", "mouseReleaseEvent", ("self", "event"), 0, {}),
+    Method("panearea", "PaneFrame", "keyPressEvent", ("self", "event"), 0, {}),
 ]
 
 ALL_METHODS = PANETREE_METHODS + INFOLINE_METHODS

@@ -114,7 +114,10 @@ LINES = {
     "PaneFrame._clicked": {"def": 687, "frame": 689, "act": 692},
     "PaneFrame._retitle": {"def": 700, "titles": 702},
     "PaneFrame._tabEvent": {"def": 705, "act": 707},
-    "PaneFrame.eventFilter": {"def": 715, "middle": 717, "base": 722},
+    "PaneFrame.eventFilter": {"def": 715, "drag": 716, "middle": 717, "base": 722},
+    "PaneFrame.mouseMoveEvent": {"def": 725, "drag": 727, "base": 729},
+    "PaneFrame.mouseReleaseEvent": {"def": 731, "drop": 733, "base": 735},
+    "PaneFrame.keyPressEvent": {"def": 737, "cancel": 739, "base": 741},
     # the status items
     "InfolineItem.__init__": {"def": 17, "base": 23},
     "TimeInfolineItem.__init__": {"def": 31, "base": 37, "set interval": 38, "start timer": 39,
