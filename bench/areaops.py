@@ -228,7 +228,7 @@ class Case:
         self.Melko, self.app, self.n = Melko, app, n
         plan = random_plan(n, seed)
         root, panes = build(Melko, plan)
-        self.area = PaneArea(root)
+        self.area = PaneArea(root, chrome=False)  # the tree's algorithms, against bare splitters
         self.window = QtWidgets.QWidget()
         box = QtWidgets.QHBoxLayout(self.window)
         box.setContentsMargins(0, 0, 0, 0)

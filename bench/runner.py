@@ -299,6 +299,9 @@ def evaluate(rep, results, counts):
     if "area" in results.get("real", {}):
         from bench import areaops
         areaops.evaluate(line, results["real"]["area"])
+    if "drag" in results.get("real", {}):
+        from bench import areadrag
+        areadrag.evaluate(line, results["real"]["drag"])
     rep("  %d of %d targets met" % (sum(verdicts), len(verdicts)))
     return verdicts
 
@@ -468,6 +471,8 @@ def main(argv):
         # PaneArea on large trees: a worker of its own (its trees are big).
         print("bench: PaneArea operations on large trees ...", file=sys.stderr, flush=True)
         results["real"]["area"] = run_module("bench.areaops", "--worker", *(["--quick"] if args.quick else []))
+        print("bench: drags of panes ...", file=sys.stderr, flush=True)
+        results["real"]["drag"] = run_module("bench.areadrag", "--worker", *(["--quick"] if args.quick else []))
     samples = 5 if args.quick else 21
     pyc_dir = os.path.join(ROOT, "build", "bench-pyc")
     compile_pure(pyc_dir)
@@ -503,6 +508,9 @@ def main(argv):
     if "area" in results.get("real", {}):
         from bench import areaops
         areaops.report(rep, results["real"]["area"])
+    if "drag" in results.get("real", {}):
+        from bench import areadrag
+        areadrag.report(rep, results["real"]["drag"])
     print_imports(rep, imports, samples)
     print_root_checks(rep, results)
     print_counts(rep, counts)

@@ -558,17 +558,17 @@ def run_states(Melko, repeat, target_s, sizes, app=None):
         results.update({"shown": {}, "shown-fresh": {}, "direct": {}})
     settle = (lambda: [app.processEvents() for _ in range(3)]) if app is not None else (lambda: None)
     for n in sizes:
-        area = PaneArea(named_tree(Melko, n, itertools.count()))
+        area = PaneArea(named_tree(Melko, n, itertools.count()), chrome=False)
         state = area.saveState()
         area.restoreState(state)
         if area.saveState() != state:
             raise AssertionError("restoreState did not give back the state of %d panes" % n)
-        fresh = PaneArea(Melko.QWidget())
+        fresh = PaneArea(Melko.QWidget(), chrome=False)
         ops = [("save", area.saveState), ("restore", lambda: area.restoreState(state)),
                ("fresh", lambda: fresh.restoreState(state, factory=named_pane(Melko)))]
         shown = []
         if app is not None:
-            shown = [PaneArea(Melko.QWidget()), PaneArea(Melko.QWidget()), Melko.QWidget()]
+            shown = [PaneArea(Melko.QWidget(), chrome=False), PaneArea(Melko.QWidget(), chrome=False), Melko.QWidget()]
             shown[1].restoreState(state, factory=named_pane(Melko))
             Melko.QHBoxLayout(shown[2]).addWidget(Melko.QWidget())
             shown[2].layout().setContentsMargins(0, 0, 0, 0)
@@ -581,7 +581,7 @@ def run_states(Melko, repeat, target_s, sizes, app=None):
                 # shown, takes the state; the one before goes, as the old
                 # tree of the direct build does.
                 shown[0].close()
-                shown[0] = PaneArea(Melko.QWidget())
+                shown[0] = PaneArea(Melko.QWidget(), chrome=False)
                 shown[0].resize(1600, 1200)
                 shown[0].show()
                 shown[0].restoreState(state, factory=named_pane(Melko))

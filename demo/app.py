@@ -36,7 +36,8 @@ from Orvex_Window.panearea import PaneArea
 QStandardPaths, Qt = QtCore.QStandardPaths, QtCore.Qt
 QColor = QtGui.QColor
 QApplication, QLabel, QMainWindow = QtWidgets.QApplication, QtWidgets.QLabel, QtWidgets.QMainWindow
-QMenu, QSizePolicy = QtWidgets.QMenu, QtWidgets.QSizePolicy
+QMenu, QSizePolicy, QPlainTextEdit = QtWidgets.QMenu, QtWidgets.QSizePolicy, QtWidgets.QPlainTextEdit
+QAction, QKeySequence = QtGui.QAction, QtGui.QKeySequence
 
 DEFAULT_SCREENSHOT = "demo-screenshot.png"
 ORGANIZATION = "Orvex"
@@ -47,9 +48,11 @@ DEFAULT_SIZE = (1000, 640)
 # The pane operations are the area's own ready actions (PaneArea.actions()):
 # they act on the current pane, with shortcuts chosen to clash neither with
 # text editing nor with the desktop's window manager. The context menu of a
-# pane offers these of them.
-MENU = ("splitRight", "splitLeft", "splitDown", "splitUp", None, "swap", "maximize", "equalize", "resize", None,
-        "undo", "redo", None, "close")
+# pane offers these of them, and the demo's own "newTab" (a new note as a tab
+# of the current pane's place).
+MENU = ("splitRight", "splitLeft", "splitDown", "splitUp", "newTab", None, "swap", "maximize", "equalize", "resize",
+        None, "undo", "redo", None, "close")
+NEW_TAB_KEYS = "Alt+K, T"
 
 
 def headless() -> bool:
@@ -88,7 +91,9 @@ _helpApp = None
 def shortcutHelp() -> str:
     lines = ["shortcuts (acting on the focused pane; \"Alt+K, C\" is Alt+K, then C):"]
     lines += ["  %-18s %s" % (keys, text) for _, keys, text in shortcutTable()]
-    lines.append("  (right click on a pane for the same actions)")
+    lines.append("  %-18s %s" % (NEW_TAB_KEYS, "New tab"))
+    lines.append("  (right click on a pane, or its title bar's menu, for the same actions;")
+    lines.append("   drag a title bar or a tab onto another pane or an edge to move it)")
     return "\n".join(lines)
 
 
@@ -210,6 +215,10 @@ def buildSample(window, app):
     settle(app)
     window.split(second, "left")
     settle(app)
+    window.newTab(first)
+    settle(app)
+    window.newTab(first)
+    settle(app)
     window.focusPane(third)
 
 
@@ -219,11 +228,23 @@ def paneColour(number: int) -> QColor:
     return QColor.fromHsv(int(hue), 110, 200)
 
 
-class Pane(QLabel):
-    """One leaf of the tree: a coloured label showing its number. Its object
-    name ("pane7") is its key in the saved layout. Closing it deletes it; the
-    PaneArea then takes it out of the tree. ``mayClose()``, when set, can
-    refuse the close (the last pane stays)."""
+NOTE = """Note {number}
+
+Drag a title bar or a tab onto a pane:
+a half of it splits it, its middle
+adds a tab; an edge of the window
+docks it there. Escape cancels.
+
+Alt+K, Arrow: split    Alt+K, T: tab
+Alt+Arrow: focus       Alt+K, Z: undo
+"""
+
+
+class Pane(QPlainTextEdit):
+    """One pane: a note to edit, titled "note-7.txt", tinted by its number.
+    Its object name ("pane7") is its key in the saved layout. Closing it
+    deletes it; the PaneArea then takes it out of the tree. ``mayClose()``,
+    when set, can refuse the close (the last pane stays)."""
 
     def __init__(self, number: int, name: str | None = None):
         super().__init__()
@@ -231,22 +252,15 @@ class Pane(QLabel):
         self.mayClose = None
         colour = paneColour(number)
         self.setObjectName(name or f"pane{number}")
-        self.setText(
-            f"<div style='font-size:40pt; font-weight:bold'>{number}</div>"
-            "<div style='font-size:9pt'>Alt+K, then an arrow to split, C to close, Z to undo"
-            "<br>Alt+Arrow to focus, Alt+Shift+Arrow to move</div>"
-        )
-        self.setAlignment(Qt.AlignmentFlag.AlignCenter)
-        self.setWordWrap(True)
+        self.setWindowTitle(f"note-{number}.txt")
+        self.setPlainText(NOTE.format(number=number))
         self.setFocusPolicy(Qt.FocusPolicy.StrongFocus)
         self.setContextMenuPolicy(Qt.ContextMenuPolicy.CustomContextMenu)
         self.setAttribute(Qt.WidgetAttribute.WA_DeleteOnClose)
         self.setMinimumSize(40, 30)
         self.setSizePolicy(QSizePolicy.Policy.Ignored, QSizePolicy.Policy.Ignored)
         self.setStyleSheet(
-            f"Pane {{ background: {colour.name()}; color: #1b1b1b;"
-            " border: 3px solid transparent; }"
-            f" Pane:focus {{ border: 3px solid {colour.darker(220).name()}; }}"
+            f"Pane {{ background: {colour.lighter(135).name()}; color: #1b1b1b; border: none; }}"
         )
 
     def closeEvent(self, event):
@@ -270,8 +284,8 @@ class DemoWindow(QMainWindow):
         self.layoutFile = layoutFile
         self._count = 0
 
-        self.hint = QLabel("Alt+K, Arrow split  ·  Alt+Arrow focus  ·  Alt+Shift+Arrow move  ·  "
-                           "Alt+K, C close  ·  Alt+K, M maximise  ·  Alt+K, Z undo")
+        self.hint = QLabel("Drag a title bar or tab to dock  ·  Alt+K, Arrow split  ·  Alt+K, T tab  ·  "
+                           "Alt+Arrow focus  ·  Alt+K, C close  ·  Alt+K, Z undo")
         self.statusBar().addWidget(self.hint)
 
         # ---- status bar items -------------------------------------------
@@ -297,6 +311,13 @@ class DemoWindow(QMainWindow):
         # New panes come from the factory; the actions act on the current
         # pane, and the area gives the focus on after a close.
         self.paneActions = {a.objectName(): a for a in self.area.actions(self._newPane)}
+        newTab = QAction("New tab", self.area)
+        newTab.setObjectName("newTab")
+        newTab.setShortcut(QKeySequence(NEW_TAB_KEYS))
+        newTab.setShortcutContext(Qt.ShortcutContext.WidgetWithChildrenShortcut)
+        newTab.triggered.connect(lambda: self.newTab(self.area.currentPane() or self.area.panes()[0]))
+        self.area.addAction(newTab)
+        self.paneActions["newTab"] = newTab
         self._watch(first)
 
     def openingSize(self):
@@ -340,6 +361,13 @@ class DemoWindow(QMainWindow):
         the focus; returns the new pane (as the split actions do)."""
         newPane = self._newPane()
         getattr(self.area, "split" + direction.capitalize())(pane, newPane)
+        self.focusPane(newPane)
+        return newPane
+
+    def newTab(self, pane):
+        """A new note as a tab beside ``pane``; it gets the focus. Answers it."""
+        newPane = self._newPane()
+        self.area.addTab(newPane, pane)
         self.focusPane(newPane)
         return newPane
 

@@ -41,6 +41,15 @@ class PaneArea(PaneTree):
     in proportion to how deep the pane is, not to how many panes there are
     (``_findParentSplitter`` walks up from the target).
 
+    Unless made with ``chrome=False``, every place of the area is a
+    ``PaneFrame``: a title bar with the pane's icon and title (following its
+    ``windowTitle()`` and ``windowIcon()``), a menu, maximise and close
+    buttons, over the place's panes; a place may hold several panes as tabs
+    (``addTab``). Dragging a title bar or a tab drops the pane beside
+    another (its left, right, top or bottom half), into its tabs (its
+    centre) or along an edge of the area; Escape cancels. The methods and
+    signals always speak of the application's panes, never of frames.
+
     Example::
 
         area = PaneArea(editor)
@@ -67,10 +76,23 @@ class PaneArea(PaneTree):
     """Emitted with the keys of the open placeholders (a ``list[str]``)
     whenever a restore or ``fillPlaceholder`` changed them."""
 
-    def __init__(self, root: QWidget) -> None:
-        """Build the area around its first pane ``root``.
+    def __init__(self, root: QWidget, chrome: bool = True) -> None:
+        """Build the area around its first pane ``root``; with ``chrome``
+        (the default) each place gets a title bar and may hold tabs, without
+        it the panes stand bare in the splitters.
 
         :raises TypeError: ``root`` is not a ``QWidget``.
+        """
+    def addTab(self, pane: QWidget, beside: QWidget) -> None:
+        """Put ``pane`` in the place of ``beside``, as the tab after it, and
+        show it: a new widget, or a pane of the area, which leaves its own
+        place. One step to undo.
+
+        :raises RuntimeError: the area was made with ``chrome=False``.
+        :raises ValueError: ``beside`` is not a pane of the area, or
+            ``pane`` is ``beside``, the area, or a widget inside it.
+        :raises TypeError: either is not a ``QWidget``, or ``pane`` is a
+            ``QSplitter``.
         """
     def panes(self) -> list[QWidget]:
         """The panes (the leaves of the tree) in depth-first order.
@@ -87,10 +109,12 @@ class PaneArea(PaneTree):
     def saveState(self, key: Callable[[QWidget], str] | None = None) -> dict[str, Any]:
         """The layout as plain data (RuntimeError for an empty area).
 
-        ``{"version": 2, "tree": node, "current": key | None, "maximized":
-        key | None}``, where a pane is ``{"pane": key(pane)}`` and a splitter
-        ``{"orientation": "horizontal" | "vertical", "sizes": [share, share],
-        "children": [node, node]}``, the shares ints adding up to 10000.
+        ``{"version": 3, "tree": node, "current": key | None, "maximized":
+        key | None}``, where a pane is ``{"pane": key(pane)}``, panes that
+        share a place ``{"tabs": [key, ...], "current": index}`` and a
+        splitter ``{"orientation": "horizontal" | "vertical", "sizes":
+        [share, share], "children": [node, node]}``, the shares ints adding
+        up to 10000.
         ``key`` defaults to the pane's ``objectName()``; keys must be unique
         and not empty. A placeholder saves the key it stands for. The JSON
         Schema is ``layout-state.schema.json`` in this package.
@@ -103,7 +127,7 @@ class PaneArea(PaneTree):
         key: Callable[[QWidget], str] | None = None,
         repair: Literal[False] = False,
     ) -> list[QWidget]:
-        """Rebuild the layout that ``saveState`` answered (version 1 or 2).
+        """Rebuild the layout that ``saveState`` answered (version 1 to 3).
 
         The whole state is checked first: a bad one raises ValueError
         naming the bad node, and nothing changes. The area's panes are
@@ -245,3 +269,32 @@ class PaneArea(PaneTree):
             of the font a press, five with Shift); Escape and Enter give the
             focus back to the current pane. Every other key goes on to the
             base class."""
+
+class PaneFrame(QWidget):
+    """The face of a place of a PaneArea: a title bar (object name
+    ``paneTitleBar``; its ``current`` property is true for the current
+    pane's) with the icon (``paneIcon``), title (``paneTitle``), menu
+    (``paneMenuButton``), maximise (``paneMaximizeButton``) and close
+    (``paneCloseButton``) of the pane it shows, over the place's panes, with
+    a tab bar (``paneTabBar``) while there are two or more. The area makes
+    and removes frames itself; drags show an overlay (``paneDropOverlay``,
+    with ``paneDropPreview`` and nine ``paneDropZone``, the one under the
+    cursor ``active``)."""
+
+    def __init__(self) -> None: ...
+    if not MELKO_PYQT6:
+        def childEvent(self, event: QtCore.QChildEvent) -> None: ...
+        def mousePressEvent(self, event: QtGui.QMouseEvent) -> None: ...
+        def mouseMoveEvent(self, event: QtGui.QMouseEvent) -> None: ...
+        def mouseReleaseEvent(self, event: QtGui.QMouseEvent) -> None: ...
+        def mouseDoubleClickEvent(self, event: QtGui.QMouseEvent) -> None: ...
+        def keyPressEvent(self, event: QtGui.QKeyEvent) -> None: ...
+        def eventFilter(self, watched: QtCore.QObject, event: QEvent) -> bool: ...
+    else:
+        def childEvent(self, event: QtCore.QChildEvent | None) -> None: ...
+        def mousePressEvent(self, event: QtGui.QMouseEvent | None) -> None: ...
+        def mouseMoveEvent(self, event: QtGui.QMouseEvent | None) -> None: ...
+        def mouseReleaseEvent(self, event: QtGui.QMouseEvent | None) -> None: ...
+        def mouseDoubleClickEvent(self, event: QtGui.QMouseEvent | None) -> None: ...
+        def keyPressEvent(self, event: QtGui.QKeyEvent | None) -> None: ...
+        def eventFilter(self, watched: QtCore.QObject | None, event: QEvent | None) -> bool: ...

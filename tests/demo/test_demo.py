@@ -103,8 +103,18 @@ def test_help_lists_every_shortcut(tmp_path, qapp):
 
 def test_context_menu_and_window_use_the_areas_actions(make_window):
     window = make_window()
-    assert set(window.paneActions) == {name for name, _, _ in demo.shortcutTable()}
-    assert all(window.paneActions[name] in window.area.actions() for name in demo.MENU if name)
+    assert set(window.paneActions) == {name for name, _, _ in demo.shortcutTable()} | {"newTab"}
+    assert all(window.paneActions[name] in window.area.actions() for name in demo.MENU if name and name != "newTab")
+
+
+def test_a_new_tab_joins_the_current_pane_s_place(make_window, qtbot):
+    window = make_window()
+    first = window.currentPane()
+    window.paneActions["newTab"].trigger()
+    new = window.currentPane()
+    assert new is not first and window.panes() == [first, new]
+    assert shape(window.area._root) == ("T", [first.objectName(), new.objectName()])
+    assert window.area.saveState()["tree"] == {"tabs": [first.objectName(), new.objectName()], "current": 1}
 
 
 # -- the saved layout ---------------------------------------------------------------
