@@ -39,7 +39,7 @@ from Melko import QSplitter, Qt, QtCore, QtWidgets  # noqa: E402
 DIRECTIONS = ("splitRight", "splitLeft", "splitDown", "splitUp")
 OPERATIONS = ["split", "split", "split", "move", "take", "deleteLater", "close", "delete", "maximize",
               "restore", "equalize", "take and add back", "move", "swap", "undo", "undo", "redo", "drag", "resize",
-              "tab", "tab", "tab a pane", "drop", "drop", "drop", "close button", "tab close"]
+              "tab", "tab", "tab a pane", "drop", "drop", "drop", "close button", "tab close", "tab reorder"]
 
 
 def qtest():
@@ -188,6 +188,11 @@ class Chaos:
             frame.findChild(QtWidgets.QToolButton, "paneCloseButton").click()
             if not self.alive(target):
                 self.model.discard(target)
+        elif op == "tab reorder":
+            tabs = self.pane(target).parentWidget()._tabs
+            if tabs is None or not tabs.isVisible():
+                return "nothing"
+            tabs.moveTab(rng.randrange(tabs.count()), rng.randrange(tabs.count()))
         elif op == "tab close":
             frame = self.pane(target).parentWidget()
             if frame._tabs is None or not frame._tabs.isVisible():
