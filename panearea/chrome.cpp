@@ -114,6 +114,7 @@ Name c_MiddleButton{"MiddleButton"};
 Name c_LeftButton{"LeftButton"};
 Name c_MouseButtonRelease{"MouseButtonRelease"};
 Name c_MouseButtonPress{"MouseButtonPress"};
+Name c_KeyPressType{"KeyPress"};
 Name c_MouseMove{"MouseMove"};
 Name c_mouseMoveEvent{"mouseMoveEvent"};
 Name c_mouseReleaseEvent{"mouseReleaseEvent"};
@@ -755,6 +756,9 @@ Ref frameEventFilter(Call& c, PyObject* const* a) {
     PyObject *self = a[0], *watched = a[1], *event = a[2];
     c.at(PaneFrameEventFilter::drag);
     Ref types = getAttr(QEvent.get(), n_Type);
+    if (check(PyObject_RichCompareBool(callMethod(event, n_type), getAttr(types, c_KeyPressType), Py_EQ)) &&
+        dragKey(self, event))
+        return Ref::borrow(Py_True);
     if (watched == getAttr(self, c_tabs).get()) {
         Ref type = callMethod(event, n_type);
         Ref leftButton = getAttr(getAttr(Qt.get(), c_MouseButton), c_LeftButton);
@@ -884,6 +888,7 @@ Name c_setGeometry{"setGeometry"};
 Name c_raise{"raise_"};
 Name c_grabKeyboard{"grabKeyboard"};
 Name c_releaseKeyboard{"releaseKeyboard"};
+Name c_removeEventFilter{"removeEventFilter"};
 Name c_setAttribute{"setAttribute"};
 Name c_WidgetAttribute{"WidgetAttribute"};
 Name c_WA_TransparentForMouseEvents{"WA_TransparentForMouseEvents"};
@@ -1100,7 +1105,8 @@ void endDrag(PyObject* area) {
     if (overlay.get() != Py_None && truth(call(isValid.get(), overlay))) callMethod(overlay, n_hide);
     if (frame.get() != Py_None && truth(call(isValid.get(), frame))) {
         setAttr(frame, c_press, Py_None);
-        callMethod(frame, c_releaseKeyboard);
+        Ref app = callMethod(getAttr(QtCore.get(), n_QCoreApplication), n_instance);
+        if (app.get() != Py_None) callMethod(app, c_removeEventFilter, frame);
     }
 }
 
@@ -1178,7 +1184,11 @@ bool dragMove(PyObject* frame, PyObject* event, PyObject* tabs) {
         callMethod(overlay, c_setGeometry, zero.get(), zero.get(), callMethod(area, n_width), callMethod(area, n_height));
         callMethod(overlay, c_raise);
         callMethod(overlay, n_show);
-        callMethod(frame, c_grabKeyboard);
+        // Escape, wherever the focus is: the application's events pass the
+        // frame while the drag lasts (a grab of the keyboard is not there
+        // on every platform).
+        Ref running = callMethod(getAttr(QtCore.get(), n_QCoreApplication), n_instance);
+        if (running.get() != Py_None) callMethod(running, c_installEventFilter, frame);
     }
     showDrop(area, dropAt(area, frame, global));
     return true;
@@ -1230,7 +1240,8 @@ bool dragKey(PyObject* frame, PyObject* event) {
     if (!area || attrOr(area, c_drag).get() != frame) return false;
     Ref escape = getAttr(getAttr(getAttr(Qt.get(), c_Key), c_Key_Escape), c_value);
     Ref key = callMethod(event, c_key);
-    if (check(PyObject_RichCompareBool(key, escape, Py_EQ))) endDrag(area);
+    if (!check(PyObject_RichCompareBool(key, escape, Py_EQ))) return false;
+    endDrag(area);
     callMethod(event, c_accept);
     return true;
 }

@@ -235,7 +235,7 @@ class Chaos:
         QTest.mouseMove(holder, middle)
         QTest.mouseMove(holder, holder.mapFrom(area, end))
         if rng.random() < 0.15:
-            QTest.keyClick(frame, Qt.Key.Key_Escape)
+            QTest.keyClick(QtWidgets.QApplication.focusWidget() or frame, Qt.Key.Key_Escape)
         QTest.mouseRelease(holder, left, none, holder.mapFrom(area, end))
 
     # -- what a person sees, after the turn ------------------------------------------------------

@@ -79,8 +79,8 @@ def drag(qtbot, area, pane, end, escape=False, via_tab=False):
         qtbot.mouseMove(holder, holder.mapFrom(area, point))
     overlay = area.findChild(QtWidgets.QWidget, "paneDropOverlay")
     shown = overlay is not None and overlay.isVisible()
-    if escape:
-        qtbot.keyClick(frame, Qt.Key.Key_Escape)
+    if escape:  # to the widget with the focus, as a key press goes
+        qtbot.keyClick(QtWidgets.QApplication.focusWidget() or frame, Qt.Key.Key_Escape)
     qtbot.mouseRelease(holder, LEFT, pos=holder.mapFrom(area, end))
     settle()
     return shown
@@ -420,6 +420,7 @@ def test_the_overlay_shows_the_place_while_hovering(grid, qtbot):
     assert preview.geometry().left() > place.center().x() - 2 and preview.geometry().right() <= place.right() + 1
     zones = [z for z in overlay.findChildren(QtWidgets.QWidget, "paneDropZone") if z.isVisible()]
     assert len(zones) == 9 and sum(bool(z.property("active")) for z in zones) == 1
-    qtbot.keyClick(frame, Qt.Key.Key_Escape)
-    qtbot.mouseRelease(frame, LEFT, pos=frame.mapFrom(area, target))
+    qtbot.keyClick(a, Qt.Key.Key_Escape)  # the focused pane's key: the drag ends
     assert not overlay.isVisible()
+    qtbot.mouseRelease(frame, LEFT, pos=frame.mapFrom(area, target))
+    assert shape(area._root) == ("H", [("V", ["a", "b"]), ("V", [("T", ["c", "e"]), "d"])])
