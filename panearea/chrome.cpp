@@ -335,7 +335,10 @@ void refreshFrame(PyObject* frame) {
         tabs = call(widgetClass(c_QTabBar).get(), getAttr(frame, c_header));
         callMethod(tabs, n_setObjectName, tabBarName.get());
         callMethod(tabs, c_setTabsClosable, Py_True);
-        callMethod(tabs, c_setMovable, Py_True);
+        // The tabs move by the frame's own tracking of a press (see
+        // dragMove), not by the bar's: the bar's animated moves would
+        // still run on tabs that a drop takes away.
+        callMethod(tabs, c_setMovable, Py_False);
         callMethod(tabs, c_setDocumentMode, Py_True);
         callMethod(tabs, c_setExpanding, Py_False);
         callMethod(tabs, c_setElideMode, getAttr(getAttr(Qt.get(), c_TextElideMode), c_ElideRight));
@@ -889,6 +892,7 @@ Name c_raise{"raise_"};
 Name c_grabKeyboard{"grabKeyboard"};
 Name c_releaseKeyboard{"releaseKeyboard"};
 Name c_removeEventFilter{"removeEventFilter"};
+Name c_moveTab{"moveTab"};
 Name c_setAttribute{"setAttribute"};
 Name c_WidgetAttribute{"WidgetAttribute"};
 Name c_WA_TransparentForMouseEvents{"WA_TransparentForMouseEvents"};
@@ -1159,20 +1163,16 @@ bool dragMove(PyObject* frame, PyObject* event, PyObject* tabs) {
         Ref app = getAttr(widgets(), c_QApplication);
         if (distance < asSize(call(getAttr(app, c_startDragDistance).get()))) return false;
         if (tabs) {
-            // Along the tab bar the tabs move within it; a tab leaves it
-            // to be dropped elsewhere. The bar's own press ends first.
-            auto [lx, ly] = xy(callMethod(tabs, c_mapFromGlobal, global).get());
-            if (ly >= 0 && ly < asSize(callMethod(tabs, n_height))) return false;
-            Ref at = callMethod(tabs, c_mapFromGlobal, PyTuple_GET_ITEM(press.get(), 1));
-            Ref types = getAttr(QEvent.get(), n_Type);
-            Ref release = call(getAttr(QtGui.get(), c_QMouseEvent).get(), getAttr(types, c_MouseButtonReleaseType),
-                               call(getAttr(QtCore.get(), c_QPointF).get(), at),
-                               call(getAttr(QtCore.get(), c_QPointF).get(), PyTuple_GET_ITEM(press.get(), 1)), left,
-                               getAttr(getAttr(Qt.get(), c_MouseButton), c_NoButton),
-                               getAttr(getAttr(Qt.get(), c_KeyboardModifier), c_NoModifier));
-            setAttr(frame, c_press, Py_None);
-            call(getAttr(getAttr(QtCore.get(), n_QCoreApplication), c_sendEvent).get(), tabs, release);
-            setAttr(frame, c_press, press);
+            // Along the tab bar the tab moves within it, to the tab under
+            // the cursor; out of it, the drag starts.
+            Ref local = callMethod(tabs, c_mapFromGlobal, global);
+            auto [lx, ly] = xy(local.get());
+            if (ly >= 0 && ly < asSize(callMethod(tabs, n_height))) {
+                Py_ssize_t to = asSize(callMethod(tabs, c_tabAt, local));
+                Py_ssize_t from = pageIndex(frame, page);
+                if (to >= 0 && from >= 0 && to != from) callMethod(tabs, c_moveTab, newInt(from), newInt(to));
+                return true;
+            }
         }
         if (!isPaneOf(area, page)) {
             setAttr(frame, c_press, Py_None);

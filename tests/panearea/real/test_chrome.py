@@ -314,10 +314,17 @@ def test_a_tab_closed_or_deleted_leaves_its_group(grid, qtbot, how):
     assert pages(frame) == [c] and c.isVisible() and not tabs.isVisible()
 
 
-def test_tabs_reordered_by_the_tab_bar(grid):
+@pytest.mark.parametrize("how", ["moveTab", "a drag along the bar"])
+def test_tabs_reordered_by_the_tab_bar(grid, qtbot, how):
     area = grid
     tabs = frame_of(by_name(area, "c"))._tabs
-    tabs.moveTab(1, 0)
+    if how == "moveTab":
+        tabs.moveTab(1, 0)
+    else:
+        qtbot.mousePress(tabs, LEFT, pos=tabs.tabRect(1).center())
+        qtbot.mouseMove(tabs, tabs.tabRect(1).center() - QtCore.QPoint(10, 0))
+        qtbot.mouseMove(tabs, tabs.tabRect(0).center())
+        qtbot.mouseRelease(tabs, LEFT, pos=tabs.tabRect(0).center())
     settle()
     assert [p.objectName() for p in area.panes()] == ["a", "b", "e", "c", "d"]
     assert area.saveState()["tree"]["children"][1]["children"][0] == {"tabs": ["e", "c"], "current": 0}
