@@ -114,7 +114,6 @@ Name c_MiddleButton{"MiddleButton"};
 Name c_LeftButton{"LeftButton"};
 Name c_MouseButtonRelease{"MouseButtonRelease"};
 Name c_MouseButtonPress{"MouseButtonPress"};
-Name c_KeyPressType{"KeyPress"};
 Name c_MouseMove{"MouseMove"};
 Name c_mouseMoveEvent{"mouseMoveEvent"};
 Name c_mouseReleaseEvent{"mouseReleaseEvent"};
@@ -759,9 +758,6 @@ Ref frameEventFilter(Call& c, PyObject* const* a) {
     PyObject *self = a[0], *watched = a[1], *event = a[2];
     c.at(PaneFrameEventFilter::drag);
     Ref types = getAttr(QEvent.get(), n_Type);
-    if (check(PyObject_RichCompareBool(callMethod(event, n_type), getAttr(types, c_KeyPressType), Py_EQ)) &&
-        dragKey(self, event))
-        return Ref::borrow(Py_True);
     if (watched == getAttr(self, c_tabs).get()) {
         Ref type = callMethod(event, n_type);
         Ref leftButton = getAttr(getAttr(Qt.get(), c_MouseButton), c_LeftButton);
@@ -886,12 +882,8 @@ Name c_buttons{"buttons"};
 Name c_startDragDistance{"startDragDistance"};
 Name c_QApplication{"QApplication"};
 Name c_mapFromGlobal{"mapFromGlobal"};
-Name c_childAt{"childAt"};
 Name c_setGeometry{"setGeometry"};
 Name c_raise{"raise_"};
-Name c_grabKeyboard{"grabKeyboard"};
-Name c_releaseKeyboard{"releaseKeyboard"};
-Name c_removeEventFilter{"removeEventFilter"};
 Name c_moveTab{"moveTab"};
 Name c_setAttribute{"setAttribute"};
 Name c_WidgetAttribute{"WidgetAttribute"};
@@ -902,26 +894,20 @@ Name c_color{"color"};
 Name c_red{"red"};
 Name c_green{"green"};
 Name c_blue{"blue"};
-Name c_QMouseEvent{"QMouseEvent"};
-Name c_QPointF{"QPointF"};
-Name c_MouseButtonReleaseType{"MouseButtonRelease"};
-Name c_NoButton{"NoButton"};
-Name c_KeyboardModifier{"KeyboardModifier"};
-Name c_NoModifier{"NoModifier"};
-Name c_sendEvent{"sendEvent"};
 Name c_Key_Escape{"Key_Escape"};
 Name c_Key{"Key"};
 Name c_key{"key"};
 Name c_value{"value"};
 Name c_addTabName{"addTab"};
 Name c_active{"active"};
+Name c_dropMarker{"_dropMarker"};
 Name c_mapToGlobal{"mapToGlobal"};
-Name n_QPoint{"QPoint"};
 Name c_isVisible{"isVisible"};
 
 Constant overlayName{[] { return check(PyUnicode_FromString("paneDropOverlay")); }};
 Constant previewName{[] { return check(PyUnicode_FromString("paneDropPreview")); }};
 Constant zoneName{[] { return check(PyUnicode_FromString("paneDropZone")); }};
+Constant activeZoneName{[] { return check(PyUnicode_FromString("paneDropZoneActive")); }};
 
 enum class Zone { None, Edge, Side, Centre };
 
@@ -939,7 +925,6 @@ Ref attrOr(PyObject* o, PyObject* name) {
     return v;
 }
 
-Ref point(long long x, long long y) { return call(getAttr(QtCore.get(), n_QPoint).get(), newInt(x), newInt(y)); }
 
 std::pair<long long, long long> xy(PyObject* p) { return {asSize(callMethod(p, n_x)), asSize(callMethod(p, n_y))}; }
 
@@ -966,7 +951,7 @@ Ref overlayOf(PyObject* area) {
     snprintf(sheet, sizeof sheet,
              "#paneDropPreview { background-color: rgba(%lld, %lld, %lld, 70); border: 2px solid rgb(%lld, %lld, %lld); }\n"
              "#paneDropZone { background-color: palette(base); border: 1px solid rgb(%lld, %lld, %lld); border-radius: 3px; }\n"
-             "#paneDropZone[active=\"true\"] { background-color: rgb(%lld, %lld, %lld); }",
+             "#paneDropZoneActive { background-color: rgb(%lld, %lld, %lld); border-radius: 3px; }",
              r, g, b, r, g, b, r, g, b, r, g, b);
     callMethod(overlay, c_setStyleSheet, check(PyUnicode_FromString(sheet)));
     Ref preview = call(QWidget.get(), overlay);
@@ -975,9 +960,15 @@ Ref overlayOf(PyObject* area) {
     for (int i = 0; i < 9; ++i) {
         Ref zone = call(QWidget.get(), overlay);
         callMethod(zone, n_setObjectName, zoneName.get());
-        callMethod(zone, c_setProperty, c_active.get(), Py_False);
         check(PyList_Append(zones, zone));
     }
+    // The zone under the cursor is marked by a widget of its own laid over
+    // it: a style that changed with a property would be polished again on
+    // every move.
+    Ref marker = call(QWidget.get(), overlay);
+    callMethod(marker, n_setObjectName, activeZoneName.get());
+    callMethod(marker, n_hide);
+    setAttr(overlay, c_dropMarker, marker);
     setAttr(overlay, c_dropPreview, preview);
     setAttr(overlay, c_dropZones, zones);
     callMethod(overlay, n_hide);
@@ -1016,17 +1007,21 @@ Drop dropAt(PyObject* area, PyObject* source, PyObject* global) {
         edge(x < band ? Direction::Left : x >= w - band ? Direction::Right : y < band ? Direction::Up : Direction::Down);
         return d;
     }
-    // The place under the cursor: the frame of this area that holds it.
-    Ref under = callMethod(area, c_childAt, point(x, y));
-    Ref leaf;
-    for (Ref wdg = std::move(under); wdg.get() != Py_None && wdg.get() != area; wdg = callMethod(wdg, n_parentWidget)) {
-        if (isFrame(wdg)) {
-            Ref owner = areaOf(wdg);
-            if (owner && owner.get() == area) leaf = Ref::borrow(wdg.get());
-            break;
+    // The place under the cursor, found down the tree by the geometry of
+    // each splitter's widgets: only the tree's own widgets are asked.
+    Ref leaf = getAttr(area, paneTree::root);
+    while (isSplitter(leaf)) {
+        Ref next;
+        for (Py_ssize_t i = 0, n = childCount(leaf); i < n && !next; ++i) {
+            Ref child = childAt(leaf, i);
+            if (child.get() == Py_None || truth(callMethod(child, n_isHidden))) continue;
+            Rect r = rectIn(area, child);
+            if (x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h) next = std::move(child);
         }
+        if (!next) return d;  // on a handle
+        leaf = std::move(next);
     }
-    if (!leaf || !isInTree(area, leaf)) return d;
+    if (!isFrame(leaf)) return d;
     Rect r = rectIn(area, leaf);
     if (r.w <= 0 || r.h <= 0) return d;
     double fx = double(x - r.x) / double(r.w), fy = double(y - r.y) / double(r.h);
@@ -1084,14 +1079,15 @@ void showDrop(PyObject* area, const Drop& d) {
             continue;
         }
         place(zone, rects[i]);
-        bool on = i == active;
-        if (truth(callMethod(zone, c_property, c_active.get())) != on) {
-            callMethod(zone, c_setProperty, c_active.get(), on ? Py_True : Py_False);
-            Ref style = callMethod(zone, c_style);
-            callMethod(style, c_unpolish, zone);
-            callMethod(style, c_polish, zone);
-        }
         callMethod(zone, n_show);
+    }
+    Ref marker = getAttr(overlay, c_dropMarker);
+    if (active < 0) {
+        callMethod(marker, n_hide);
+    } else {
+        place(marker, rects[active]);
+        callMethod(marker, c_raise);
+        callMethod(marker, n_show);
     }
     if (d.zone == Zone::None) {
         callMethod(preview, n_hide);
@@ -1104,14 +1100,17 @@ void showDrop(PyObject* area, const Drop& d) {
 void endDrag(PyObject* area) {
     Ref frame = attrOr(area, c_drag);
     setAttr(area, c_drag, Py_None);
-    setAttr(area, c_dragPane, Py_None);
     Ref overlay = attrOr(area, c_dropOverlay);
     if (overlay.get() != Py_None && truth(call(isValid.get(), overlay))) callMethod(overlay, n_hide);
     if (frame.get() != Py_None && truth(call(isValid.get(), frame))) {
         setAttr(frame, c_press, Py_None);
-        Ref app = callMethod(getAttr(QtCore.get(), n_QCoreApplication), n_instance);
-        if (app.get() != Py_None) callMethod(app, c_removeEventFilter, frame);
+        if (truth(callMethod(frame, n_hasFocus))) {
+            Ref pane = attrOr(area, c_dragPane);
+            if (pane.get() == Py_None || !truth(call(isValid.get(), pane)) || !isPaneOf(area, pane)) pane = shownOf(frame);
+            if (pane.get() != Py_None) makeCurrent(area, pane);
+        }
     }
+    setAttr(area, c_dragPane, Py_None);
 }
 
 // The drop: one operation of the area.
@@ -1184,11 +1183,10 @@ bool dragMove(PyObject* frame, PyObject* event, PyObject* tabs) {
         callMethod(overlay, c_setGeometry, zero.get(), zero.get(), callMethod(area, n_width), callMethod(area, n_height));
         callMethod(overlay, c_raise);
         callMethod(overlay, n_show);
-        // Escape, wherever the focus is: the application's events pass the
-        // frame while the drag lasts (a grab of the keyboard is not there
-        // on every platform).
-        Ref running = callMethod(getAttr(QtCore.get(), n_QCoreApplication), n_instance);
-        if (running.get() != Py_None) callMethod(running, c_installEventFilter, frame);
+        // The frame has the keyboard while the drag lasts, for Escape: it
+        // takes the focus (a grab of the keyboard is not there on every
+        // platform), and gives it back to the pane at the end.
+        callMethod(frame, n_setFocus);
     }
     showDrop(area, dropAt(area, frame, global));
     return true;

@@ -278,8 +278,8 @@ class PaneFrame(QWidget):
     (``paneCloseButton``) of the pane it shows, over the place's panes, with
     a tab bar (``paneTabBar``) while there are two or more. The area makes
     and removes frames itself; drags show an overlay (``paneDropOverlay``,
-    with ``paneDropPreview`` and nine ``paneDropZone``, the one under the
-    cursor ``active``)."""
+    with ``paneDropPreview``, nine ``paneDropZone`` and
+    ``paneDropZoneActive`` over the one under the cursor)."""
 
     def __init__(self) -> None:
         """An empty frame; the area gives it its panes."""

@@ -426,7 +426,11 @@ def test_the_overlay_shows_the_place_while_hovering(grid, qtbot):
     assert overlay.isVisible() and preview.isVisible()
     assert preview.geometry().left() > place.center().x() - 2 and preview.geometry().right() <= place.right() + 1
     zones = [z for z in overlay.findChildren(QtWidgets.QWidget, "paneDropZone") if z.isVisible()]
-    assert len(zones) == 9 and sum(bool(z.property("active")) for z in zones) == 1
+    marker = overlay.findChild(QtWidgets.QWidget, "paneDropZoneActive")
+    assert len(zones) == 9 and marker.isVisible()
+    # the marked zone: the right one of d's five, right of its centre
+    assert [z.geometry() for z in zones].count(marker.geometry()) == 1
+    assert marker.geometry().center().x() > place.center().x()
     qtbot.keyClick(a, Qt.Key.Key_Escape)  # the focused pane's key: the drag ends
     assert not overlay.isVisible()
     qtbot.mouseRelease(frame, LEFT, pos=frame.mapFrom(area, target))
