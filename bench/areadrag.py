@@ -58,9 +58,9 @@ def hover(Melko, app, n, moves):
     area.restoreState(grid_state(n), factory=make)
     for _ in range(3):
         app.processEvents()
-    frame = area.panes()[0].parentWidget()._header
+    frame = area.panes()[0].parentWidget()
     left, none = QtCore.Qt.MouseButton.LeftButton, QtCore.Qt.KeyboardModifier.NoModifier
-    QTest.mousePress(frame, left, none, QtCore.QPoint(20, frame.height() // 2))
+    QTest.mousePress(frame, left, none, QtCore.QPoint(20, frame._header.height() // 2))
     QTest.mouseMove(frame, frame.mapFrom(area, QtCore.QPoint(800, 600)))  # the drag starts
     # A path across the area: every move lands on some place, in some zone.
     points = [frame.mapFrom(area, QtCore.QPoint(int(40 + (1520 * i / moves)), int(60 + 1080 * ((i * 7) % moves) / moves)))

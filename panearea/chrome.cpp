@@ -114,7 +114,6 @@ Name c_MiddleButton{"MiddleButton"};
 Name c_LeftButton{"LeftButton"};
 Name c_MouseButtonRelease{"MouseButtonRelease"};
 Name c_MouseButtonPress{"MouseButtonPress"};
-Name c_MouseButtonDblClick{"MouseButtonDblClick"};
 Name c_MouseMove{"MouseMove"};
 Name c_mouseMoveEvent{"mouseMoveEvent"};
 Name c_mouseReleaseEvent{"mouseReleaseEvent"};
@@ -203,6 +202,13 @@ void connectFrame(PyObject* frame, PyObject* sender, PyObject* signal, PyObject*
     Ref ref = call(weakref.get(), frame);
     Ref bound = extra ? call(partial.get(), fn, ref, extra) : call(partial.get(), fn, ref);
     callMethod(getAttr(sender, signal), n_connect, bound);
+}
+
+// The frame's page under a title-bar position, for the chrome's events.
+bool onHeader(PyObject* frame, PyObject* event) {
+    Ref header = getAttr(frame, c_header);
+    Ref point = callMethod(callMethod(event, c_position), c_toPoint);
+    return truth(callMethod(callMethod(header, c_geometry), c_contains, point));
 }
 
 }  // namespace
@@ -530,11 +536,6 @@ Ref frameInit(Call& c, PyObject* const* a) {
     callMethod(header, c_setAutoFillBackground, Py_True);
     callMethod(header, c_setBackgroundRole, role(c_Button));
     callMethod(header, c_setProperty, currentProperty.get(), Py_False);
-    // The title bar's mouse events (those its labels let through) reach the
-    // frame by its filter on the title bar alone: the panes' events never
-    // pass through it.
-    setAttr(self, c_header, header);
-    callMethod(header, c_installEventFilter, self);
     Ref row = call(widgetClass(c_QHBoxLayout).get(), header);
     callMethod(row, c_setContentsMargins, newInt(gap * 2), newInt(gap), newInt(gap), newInt(gap));
     callMethod(row, c_setSpacing, newInt(gap * 2));
@@ -593,6 +594,44 @@ Ref frameChildEvent(Call& c, PyObject* const* a) {
     }
     c.at(PaneFrameChildEvent::base);
     return callSuper(c, super_, self, n_childEvent, nullptr, event);
+}
+
+// A press on the title bar makes the pane current.
+Ref frameMousePressEvent(Call& c, PyObject* const* a) {
+    PyObject *self = a[0], *event = a[1];
+    c.at(PaneFrameMousePressEvent::header);
+    Ref area = areaOf(self);
+    if (area && onHeader(self, event)) {
+        Ref shown = shownOf(self);
+        if (shown.get() != Py_None) {
+            makeCurrent(area, shown);
+            if (check(PyObject_RichCompareBool(callMethod(event, c_button),
+                                               getAttr(getAttr(Qt.get(), c_MouseButton), c_LeftButton), Py_EQ)))
+                pressOn(self, shown, event);
+        }
+        callMethod(event, c_accept);
+        return none();
+    }
+    c.at(PaneFrameMousePressEvent::base);
+    return callSuper(c, super_, self, n_mousePressEvent, nullptr, event);
+}
+
+// A double click on the title bar maximises the pane, or shows all again.
+Ref frameMouseDoubleClickEvent(Call& c, PyObject* const* a) {
+    PyObject *self = a[0], *event = a[1];
+    c.at(PaneFrameMouseDoubleClickEvent::header);
+    Ref area = areaOf(self);
+    if (area && onHeader(self, event)) {
+        Ref shown = shownOf(self);
+        if (shown.get() != Py_None) {
+            bool maximized = callMethod(area, n_maximizedPaneName).get() != Py_None;
+            callMethod(area, n_setMaximized, maximized ? Py_None : shown.get());
+        }
+        callMethod(event, c_accept);
+        return none();
+    }
+    c.at(PaneFrameMouseDoubleClickEvent::base);
+    return callSuper(c, super_, self, n_mouseDoubleClickEvent, nullptr, event);
 }
 
 // The title bar's buttons and menu, on the frame's shown pane. Reached
@@ -687,6 +726,23 @@ Ref frameTabEvent(Call& c, PyObject* const* a) {
     return none();
 }
 
+// The title bar drags the pane.
+Ref frameMouseMoveEvent(Call& c, PyObject* const* a) {
+    PyObject *self = a[0], *event = a[1];
+    c.at(PaneFrameMouseMoveEvent::drag);
+    if (dragMove(self, event, nullptr)) return none();
+    c.at(PaneFrameMouseMoveEvent::base);
+    return callSuper(c, super_, self, c_mouseMoveEvent, nullptr, event);
+}
+
+Ref frameMouseReleaseEvent(Call& c, PyObject* const* a) {
+    PyObject *self = a[0], *event = a[1];
+    c.at(PaneFrameMouseReleaseEvent::drop);
+    if (dragRelease(self, event)) return none();
+    c.at(PaneFrameMouseReleaseEvent::base);
+    return callSuper(c, super_, self, c_mouseReleaseEvent, nullptr, event);
+}
+
 // Escape cancels a drag; the frame has the keyboard while one runs.
 Ref frameKeyPressEvent(Call& c, PyObject* const* a) {
     PyObject *self = a[0], *event = a[1];
@@ -702,41 +758,7 @@ Ref frameEventFilter(Call& c, PyObject* const* a) {
     PyObject *self = a[0], *watched = a[1], *event = a[2];
     c.at(PaneFrameEventFilter::drag);
     Ref types = getAttr(QEvent.get(), n_Type);
-    Ref header;
-    if (!check(cpython::lookupAttr(self, c_header, header.out()))) header = none();
-    if (watched == header.get()) {
-        Ref type = callMethod(event, n_type);
-        Ref leftButton = getAttr(getAttr(Qt.get(), c_MouseButton), c_LeftButton);
-        Ref area = areaOf(self);
-        if (!area) return Ref::borrow(Py_False);
-        if (check(PyObject_RichCompareBool(type, getAttr(types, c_MouseButtonPress), Py_EQ))) {
-            // A press makes the pane current, and may start a drag.
-            Ref shown = shownOf(self);
-            if (shown.get() != Py_None) {
-                makeCurrent(area, shown);
-                if (check(PyObject_RichCompareBool(callMethod(event, c_button), leftButton, Py_EQ)))
-                    pressOn(self, shown, event);
-            }
-            return Ref::borrow(Py_True);
-        }
-        if (check(PyObject_RichCompareBool(type, getAttr(types, c_MouseMove), Py_EQ)))
-            return Ref::borrow(dragMove(self, event, nullptr) ? Py_True : Py_False);
-        if (check(PyObject_RichCompareBool(type, getAttr(types, c_MouseButtonRelease), Py_EQ)))
-            return Ref::borrow(dragRelease(self, event) ? Py_True : Py_False);
-        if (check(PyObject_RichCompareBool(type, getAttr(types, c_MouseButtonDblClick), Py_EQ))) {
-            // A double click maximises the pane, or shows all again.
-            Ref shown = shownOf(self);
-            if (shown.get() != Py_None) {
-                bool maximized = callMethod(area, n_maximizedPaneName).get() != Py_None;
-                callMethod(area, n_setMaximized, maximized ? Py_None : shown.get());
-            }
-            return Ref::borrow(Py_True);
-        }
-        return Ref::borrow(Py_False);
-    }
-    Ref tabsNow;
-    if (!check(cpython::lookupAttr(self, c_tabs, tabsNow.out()))) tabsNow = none();
-    if (watched == tabsNow.get()) {
+    if (watched == getAttr(self, c_tabs).get()) {
         Ref type = callMethod(event, n_type);
         Ref leftButton = getAttr(getAttr(Qt.get(), c_MouseButton), c_LeftButton);
         if (check(PyObject_RichCompareBool(type, getAttr(types, c_MouseButtonPress), Py_EQ)) &&

@@ -37,10 +37,14 @@ Ref runAction(Call& c, PyObject* const* a);
 Ref addTab(Call& c, PyObject* const* a);
 Ref frameInit(Call& c, PyObject* const* a);
 Ref frameChildEvent(Call& c, PyObject* const* a);
+Ref frameMousePressEvent(Call& c, PyObject* const* a);
+Ref frameMouseDoubleClickEvent(Call& c, PyObject* const* a);
 Ref frameClicked(Call& c, PyObject* const* a);
 Ref frameRetitle(Call& c, PyObject* const* a);
 Ref frameTabEvent(Call& c, PyObject* const* a);
 Ref frameEventFilter(Call& c, PyObject* const* a);
+Ref frameMouseMoveEvent(Call& c, PyObject* const* a);
+Ref frameMouseReleaseEvent(Call& c, PyObject* const* a);
 Ref frameKeyPressEvent(Call& c, PyObject* const* a);
 // The application's focusChanged, connected once per application.
 void watchFocus();

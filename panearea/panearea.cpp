@@ -568,6 +568,14 @@ MethodInfo frameChildEventMethod{
     .name = "childEvent", .line = PaneFrameChildEvent::def, .params = {{"self"}, {"event"}}, .usesSuper = true,
     .body = frameChildEvent};
 
+MethodInfo frameMousePressEventMethod{
+    .name = "mousePressEvent", .line = PaneFrameMousePressEvent::def, .params = {{"self"}, {"event"}},
+    .usesSuper = true, .body = frameMousePressEvent};
+
+MethodInfo frameMouseDoubleClickEventMethod{
+    .name = "mouseDoubleClickEvent", .line = PaneFrameMouseDoubleClickEvent::def, .params = {{"self"}, {"event"}},
+    .usesSuper = true, .body = frameMouseDoubleClickEvent};
+
 MethodInfo frameClickedMethod{
     .name = "_clicked", .line = PaneFrameClicked::def,
     .params = {{"frame"}, {"name"}, {"checked", nullptr, Default::None}}, .body = frameClicked};
@@ -585,6 +593,14 @@ MethodInfo frameEventFilterMethod{
     .name = "eventFilter", .line = PaneFrameEventFilter::def, .params = {{"self"}, {"watched"}, {"event"}},
     .usesSuper = true, .body = frameEventFilter};
 
+MethodInfo frameMouseMoveEventMethod{
+    .name = "mouseMoveEvent", .line = PaneFrameMouseMoveEvent::def, .params = {{"self"}, {"event"}},
+    .usesSuper = true, .body = frameMouseMoveEvent};
+
+MethodInfo frameMouseReleaseEventMethod{
+    .name = "mouseReleaseEvent", .line = PaneFrameMouseReleaseEvent::def, .params = {{"self"}, {"event"}},
+    .usesSuper = true, .body = frameMouseReleaseEvent};
+
 MethodInfo frameKeyPressEventMethod{
     .name = "keyPressEvent", .line = PaneFrameKeyPressEvent::def, .params = {{"self"}, {"event"}},
     .usesSuper = true, .body = frameKeyPressEvent};
@@ -597,8 +613,10 @@ ClassInfo paneFrameClass{
            "    makes and removes frames itself; its methods and signals always speak of the panes.\n    ",
     .bases = {"QWidget"},
     .line = TopLevel::classPaneFrame,
-    .methods = {&frameInitMethod, &frameChildEventMethod, &frameClickedMethod, &frameRetitleMethod,
-                &frameTabEventMethod, &frameEventFilterMethod, &frameKeyPressEventMethod}};
+    .methods = {&frameInitMethod, &frameChildEventMethod, &frameMousePressEventMethod,
+                &frameMouseDoubleClickEventMethod, &frameClickedMethod, &frameRetitleMethod, &frameTabEventMethod,
+                &frameEventFilterMethod, &frameMouseMoveEventMethod, &frameMouseReleaseEventMethod,
+                &frameKeyPressEventMethod}};
 
 MethodInfo panesMethod{
     .name = "panes",

@@ -138,6 +138,12 @@ struct PaneFrameInit {
 struct PaneFrameChildEvent {
     enum : int { def = 665, removed = 667, base = 669 };
 };
+struct PaneFrameMousePressEvent {
+    enum : int { def = 671, header = 673, base = 677 };
+};
+struct PaneFrameMouseDoubleClickEvent {
+    enum : int { def = 679, header = 681, base = 685 };
+};
 struct PaneFrameClicked {
     enum : int { def = 687, frame = 689, act = 692 };
 };
@@ -149,6 +155,12 @@ struct PaneFrameTabEvent {
 };
 struct PaneFrameEventFilter {
     enum : int { def = 715, drag = 716, middle = 717, base = 722 };
+};
+struct PaneFrameMouseMoveEvent {
+    enum : int { def = 725, drag = 727, base = 729 };
+};
+struct PaneFrameMouseReleaseEvent {
+    enum : int { def = 731, drop = 733, base = 735 };
 };
 struct PaneFrameKeyPressEvent {
     enum : int { def = 737, cancel = 739, base = 741 };

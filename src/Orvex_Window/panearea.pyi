@@ -286,20 +286,32 @@ class PaneFrame(QWidget):
     if not MELKO_PYQT6:
         def childEvent(self, event: QtCore.QChildEvent) -> None:
             """A pane deleted or taken away by other code: the area closes the gap."""
+        def mousePressEvent(self, event: QtGui.QMouseEvent) -> None:
+            """A press on the title bar makes the pane current and may start a drag."""
+        def mouseMoveEvent(self, event: QtGui.QMouseEvent) -> None:
+            """Moves with the button held drag the pane, showing the drop zones."""
+        def mouseReleaseEvent(self, event: QtGui.QMouseEvent) -> None:
+            """The release of a drag drops the pane on the zone under the cursor."""
+        def mouseDoubleClickEvent(self, event: QtGui.QMouseEvent) -> None:
+            """A double click on the title bar maximises the pane, or shows all again."""
         def keyPressEvent(self, event: QtGui.QKeyEvent) -> None:
             """Escape cancels a drag."""
         def eventFilter(self, watched: QtCore.QObject, event: QEvent) -> bool:
-            """On the frame's title bar: a press makes the pane current, a drag
-            docks it elsewhere, a double click maximises it. On its tab bar: a
-            tab dragged along the bar moves, out of it drags its pane; a middle
-            click closes the tab."""
+            """On the frame's tab bar: a tab dragged out of it drags its pane; a
+            middle click closes the tab."""
     else:
         def childEvent(self, event: QtCore.QChildEvent | None) -> None:
             """A pane deleted or taken away by other code: the area closes the gap."""
+        def mousePressEvent(self, event: QtGui.QMouseEvent | None) -> None:
+            """A press on the title bar makes the pane current and may start a drag."""
+        def mouseMoveEvent(self, event: QtGui.QMouseEvent | None) -> None:
+            """Moves with the button held drag the pane, showing the drop zones."""
+        def mouseReleaseEvent(self, event: QtGui.QMouseEvent | None) -> None:
+            """The release of a drag drops the pane on the zone under the cursor."""
+        def mouseDoubleClickEvent(self, event: QtGui.QMouseEvent | None) -> None:
+            """A double click on the title bar maximises the pane, or shows all again."""
         def keyPressEvent(self, event: QtGui.QKeyEvent | None) -> None:
             """Escape cancels a drag."""
         def eventFilter(self, watched: QtCore.QObject | None, event: QEvent | None) -> bool:
-            """On the frame's title bar: a press makes the pane current, a drag
-            docks it elsewhere, a double click maximises it. On its tab bar: a
-            tab dragged along the bar moves, out of it drags its pane; a middle
-            click closes the tab."""
+            """On the frame's tab bar: a tab dragged out of it drags its pane; a
+            middle click closes the tab."""

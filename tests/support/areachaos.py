@@ -237,8 +237,8 @@ class Chaos:
         else:
             if "drop from a title bar" in SKIP:
                 return
-            holder = frame._header
-            start = QtCore.QPoint(20, holder.height() // 2)
+            holder = frame
+            start = frame._header.geometry().center()
         places = [p.parentWidget() for p in area.panes() if p.parentWidget().isVisible()]
         place = rng.choice(places)
         rect = QtCore.QRect(place.mapTo(area, QtCore.QPoint(0, 0)), place.size())
@@ -252,7 +252,7 @@ class Chaos:
         middle = holder.mapFrom(area, QtCore.QPoint(area.width() // 2, area.height() // 2))
         QTest.mouseMove(holder, middle)
         QTest.mouseMove(holder, holder.mapFrom(area, end))
-        if "escape" not in SKIP and (rng.random() < 0.15 or "drop lands" in SKIP):
+        if rng.random() < 0.15 or "drop lands" in SKIP:
             QTest.keyClick(QtWidgets.QApplication.focusWidget() or frame, Qt.Key.Key_Escape)
         QTest.mouseRelease(holder, left, none, holder.mapFrom(area, end))
 

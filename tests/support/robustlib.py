@@ -190,10 +190,14 @@ PANEAREA_METHODS = [
 PANEFRAME_METHODS = [
     Method("panearea", "PaneFrame", "__init__", ("self",), 0, {}),
     Method("panearea", "PaneFrame", "childEvent", ("self", "event"), 0, {}),
+    Method("panearea", "PaneFrame", "mousePressEvent", ("self", "event"), 0, {}),
+    Method("panearea", "PaneFrame", "mouseDoubleClickEvent", ("self", "event"), 0, {}),
     Method("panearea", "PaneFrame", "_clicked", ("frame", "name", "checked"), 1, {}, (None,)),
     Method("panearea", "PaneFrame", "_retitle", ("frame", "value"), 1, {}, (None,)),
     Method("panearea", "PaneFrame", "_tabEvent", ("frame", "name", "first", "second"), 2, {}, (None, None)),
     Method("panearea", "PaneFrame", "eventFilter", ("self", "watched", "event"), 0, {}),
+    Method("panearea", "PaneFrame", "mouseMoveEvent", ("self", "event"), 0, {}),
+    Method("panearea", "PaneFrame", "mouseReleaseEvent", ("self", "event"), 0, {}),
     Method("panearea", "PaneFrame", "keyPressEvent", ("self", "event"), 0, {}),
 ]
 

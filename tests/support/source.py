@@ -109,10 +109,14 @@ LINES = {
     # the frame around a pane
     "PaneFrame.__init__": {"def": 645, "super": 647, "layout": 648, "header": 650, "buttons": 656, "stack": 662},
     "PaneFrame.childEvent": {"def": 665, "removed": 667, "base": 669},
+    "PaneFrame.mousePressEvent": {"def": 671, "header": 673, "base": 677},
+    "PaneFrame.mouseDoubleClickEvent": {"def": 679, "header": 681, "base": 685},
     "PaneFrame._clicked": {"def": 687, "frame": 689, "act": 692},
     "PaneFrame._retitle": {"def": 700, "titles": 702},
     "PaneFrame._tabEvent": {"def": 705, "act": 707},
     "PaneFrame.eventFilter": {"def": 715, "drag": 716, "middle": 717, "base": 722},
+    "PaneFrame.mouseMoveEvent": {"def": 725, "drag": 727, "base": 729},
+    "PaneFrame.mouseReleaseEvent": {"def": 731, "drop": 733, "base": 735},
     "PaneFrame.keyPressEvent": {"def": 737, "cancel": 739, "base": 741},
     # the status items
     "InfolineItem.__init__": {"def": 17, "base": 23},

@@ -71,8 +71,9 @@ def drag(qtbot, area, pane, end, escape=False, via_tab=False):
         holder = frame._tabs
         start = holder.tabRect(frame._stack.indexOf(pane)).center()
     else:
-        holder = frame._header
-        start = QtCore.QPoint(20, holder.height() // 2)  # on the title, not a button
+        holder = frame
+        start = frame._header.geometry().center()
+        start = QtCore.QPoint(frame._header.x() + 20, start.y())  # on the title, not a button
     qtbot.mousePress(holder, LEFT, pos=start)
     for point in (QtCore.QPoint(area.width() // 2, area.height() // 2), end):
         qtbot.mouseMove(holder, holder.mapFrom(area, point))
@@ -209,9 +210,8 @@ def test_the_current_pane_s_title_bar_is_marked(framed, qtbot):
     assert frame_of(b)._header.property("current") is True
     assert frame_of(a)._header.property("current") is False
     # a press on a title bar makes its pane current
-    header = frame_of(a)._header
-    qtbot.mousePress(header, LEFT, pos=QtCore.QPoint(20, header.height() // 2))
-    qtbot.mouseRelease(header, LEFT, pos=QtCore.QPoint(20, header.height() // 2))
+    qtbot.mousePress(frame_of(a), LEFT, pos=QtCore.QPoint(20, frame_of(a)._header.height() // 2))
+    qtbot.mouseRelease(frame_of(a), LEFT, pos=QtCore.QPoint(20, frame_of(a)._header.height() // 2))
     assert area.currentPane() is a and frame_of(a)._header.property("current") is True
     assert frame_of(b)._header.property("current") is False
 
@@ -259,12 +259,12 @@ def test_maximise_by_button_and_by_double_click(framed, qtbot):
     frame_of(b).findChild(QtWidgets.QToolButton, "paneMaximizeButton").click()
     assert area.maximizedPane() is b and not a.isVisible()
     header = frame_of(b)._header
-    qtbot.mouseDClick(header, LEFT, pos=QtCore.QPoint(20, header.height() // 2))
+    qtbot.mouseDClick(frame_of(b), LEFT, pos=QtCore.QPoint(20, header.height() // 2))
     assert area.maximizedPane() is None and a.isVisible()
-    qtbot.mouseDClick(frame_of(a)._header, LEFT, pos=QtCore.QPoint(20, header.height() // 2))
+    qtbot.mouseDClick(frame_of(a), LEFT, pos=QtCore.QPoint(20, header.height() // 2))
     assert area.maximizedPane() is a
     # a double click inside the pane is the pane's
-    qtbot.mouseDClick(a, LEFT, pos=QtCore.QPoint(20, a.height() - 5))
+    qtbot.mouseDClick(frame_of(a), LEFT, pos=QtCore.QPoint(20, frame_of(a).height() - 5))
     assert area.maximizedPane() is a
 
 
@@ -415,8 +415,8 @@ def test_a_drop_is_one_step_to_undo(grid, qtbot):
 def test_the_overlay_shows_the_place_while_hovering(grid, qtbot):
     area = grid
     a, d = by_name(area, "a"), by_name(area, "d")
-    frame = frame_of(a)._header
-    qtbot.mousePress(frame, LEFT, pos=QtCore.QPoint(20, frame.height() // 2))
+    frame = frame_of(a)
+    qtbot.mousePress(frame, LEFT, pos=QtCore.QPoint(20, frame._header.height() // 2))
     target = in_area(area, frame_of(d), *ZONES["right"])
     qtbot.mouseMove(frame, frame.mapFrom(area, QtCore.QPoint(area.width() // 2, area.height() // 2)))
     qtbot.mouseMove(frame, frame.mapFrom(area, target))
