@@ -35,6 +35,7 @@ os.environ.setdefault("QT_QPA_PLATFORM", "offscreen")
 
 import Melko  # noqa: E402
 from Melko import QSplitter, Qt, QtCore, QtWidgets  # noqa: E402
+from support.statecorpus import keys_of  # noqa: E402
 
 DIRECTIONS = ("splitRight", "splitLeft", "splitDown", "splitUp")
 OPERATIONS = ["split", "split", "split", "move", "take", "deleteLater", "close", "delete", "maximize",
@@ -305,14 +306,7 @@ class Chaos:
             expect(area.layout().count() == 1 and area.layout().itemAt(0).widget() is area._root,
                    "the layout does not hold the root alone")
             state = area.saveState()  # a layout the application can always save
-
-            def keys(node):
-                if "pane" in node:
-                    return [node["pane"]]
-                if "tabs" in node:
-                    return list(node["tabs"])
-                return [k for child in node["children"] for k in keys(child)]
-            expect(sorted(keys(state["tree"])) == sorted(names), "the saved state names other panes")
+            expect(sorted(keys_of(state["tree"])) == sorted(names), "the saved state names other panes")
         else:
             expect(area.layout().count() == 0 and not panes, "an empty area shows something")
 
