@@ -448,7 +448,6 @@ void releasePage(PyObject* frame, PyObject* pane);
 Ref makeFrame(PyObject* self, PyObject* pane);
 void ownFrame(PyObject* self, PyObject* frame);
 void discardFrame(PyObject* self, PyObject* frame);
-void syncFrame(PyObject* frame);
 Py_ssize_t pageIndex(PyObject* frame, PyObject* pane);
 // The frame that a restore places `pane` in: its own when it holds no other
 // page, else a new one.

@@ -46,7 +46,6 @@ Name c_ButtonText{"ButtonText"};
 Name c_StandardPixmap{"StandardPixmap"};
 Name c_SP_TitleBarCloseButton{"SP_TitleBarCloseButton"};
 Name c_SP_TitleBarMaxButton{"SP_TitleBarMaxButton"};
-Name c_SP_TitleBarNormalButton{"SP_TitleBarNormalButton"};
 Name c_SP_TitleBarUnshadeButton{"SP_TitleBarUnshadeButton"};
 Name c_ToolButtonPopupMode{"ToolButtonPopupMode"};
 Name c_InstantPopup{"InstantPopup"};
@@ -86,7 +85,6 @@ Name c_isNull{"isNull"};
 Name c_pixmap{"pixmap"};
 Name c_setPixmap{"setPixmap"};
 Name c_setVisible{"setVisible"};
-Name c_currentKey{"current"};
 Name c_setTabsClosable{"setTabsClosable"};
 Name c_setMovable{"setMovable"};
 Name c_setDocumentMode{"setDocumentMode"};
@@ -119,7 +117,6 @@ Name c_mouseMoveEvent{"mouseMoveEvent"};
 Name c_mouseReleaseEvent{"mouseReleaseEvent"};
 Name c_clear{"clear"};
 Name c_addAction{"addAction"};
-Name c_addSeparator{"addSeparator"};
 Name c_actionsAttr{"_actions"};
 Name c_maximize{"maximize"};
 Name c_close{"close"};
@@ -133,16 +130,9 @@ Name c_tabClose{"close"};
 Name c_tabMove{"move"};
 Name c_installEventFilter{"installEventFilter"};
 Name c_accept{"accept"};
-Name c_Maximum{"Maximum"};
-Name c_Policy{"Policy"};
-Name c_QSizePolicy{"QSizePolicy"};
-Name c_setSizePolicy{"setSizePolicy"};
-Name c_Preferred{"Preferred"};
-Name c_Fixed{"Fixed"};
 Name c_setFocusPolicy{"setFocusPolicy"};
 Name c_FocusPolicy{"FocusPolicy"};
 Name c_NoFocus{"NoFocus"};
-Name c_isVisibleName{"isVisible"};
 Name c_dirtyFrames{"_dirtyFrames"};
 
 // Texts of the chrome, made once.
@@ -489,10 +479,6 @@ Ref frameFor(PyObject* self, const std::vector<Ref>& panes, Py_ssize_t shown) {
     if (shown >= 0 && shown < static_cast<Py_ssize_t>(panes.size())) callMethod(stack, c_setCurrentWidget, panes[shown]);
     refreshFrame(frame);
     return frame;
-}
-
-void syncFrame(PyObject* frame) {
-    if (truth(call(isValid.get(), frame))) refreshFrame(frame);
 }
 
 void markCurrent(PyObject* self, PyObject* before, PyObject* now) {
@@ -873,7 +859,6 @@ namespace {
 Name c_press{"_press"};
 Name c_drag{"_drag"};
 Name c_dragPane{"_dragPane"};
-Name c_dropAt{"_dropAt"};
 Name c_dropOverlay{"_dropOverlay"};
 Name c_dropPreview{"_dropPreview"};
 Name c_dropZones{"_dropZones"};
@@ -899,10 +884,7 @@ Name c_Key{"Key"};
 Name c_key{"key"};
 Name c_value{"value"};
 Name c_addTabName{"addTab"};
-Name c_active{"active"};
 Name c_dropMarker{"_dropMarker"};
-Name c_mapToGlobal{"mapToGlobal"};
-Name c_isVisible{"isVisible"};
 
 Constant overlayName{[] { return check(PyUnicode_FromString("paneDropOverlay")); }};
 Constant previewName{[] { return check(PyUnicode_FromString("paneDropPreview")); }};

@@ -36,7 +36,7 @@ def test_qhbox_holds_widget_without_margins(qtbot):
 
     assert container.layout() is layout
     assert layout.count() == 1
-    assert layout.itemAt(0).widget() is child
+    assert layout.indexOf(child) == 0
     assert child.parent() is container
     margins = layout.contentsMargins()
     assert (margins.left(), margins.top(), margins.right(), margins.bottom()) == (0, 0, 0, 0)

@@ -22,9 +22,13 @@ with a message on the first difference:
   in one frame, and the saved state names exactly the panes there.
 
 Besides the methods, it drives the chrome: tabs, the title bars' buttons,
-tab reorders and, with CHAOS_GESTURES=1, drags of title bars and tabs
-(QTest presses, moves and releases, sent to the widget that holds the
-mouse, as Qt's grab does) onto random places and zones.
+tab reorders and drags of title bars and tabs (QTest presses, moves and
+releases, sent to the widget that holds the mouse, as Qt's grab does) onto
+random places and zones, some cancelled with Escape.
+
+It never asks a layout for its items (``itemAt``): PySide6 would keep the
+item's wrapper after Qt deletes the item, and take a later object at that
+address for it (see ``support.realqt.layout_widgets``).
 """
 
 import os
@@ -44,15 +48,10 @@ OPERATIONS = ["split", "split", "split", "move", "take", "deleteLater", "close",
 
 
 # Operations left out (a comma-separated list in CHAOS_SKIP), to narrow down
-# a failure to the operations that bring it. The drags made with QTest run
-# only with CHAOS_GESTURES=1: mixed with the other operations, they have
-# shown a rare heap corruption under PySide6 (about 1 run in 100, in settle()
-# after the turn, also with every drag cancelled and with presses on the
-# panes themselves; none under PyQt6) whose cause is still open. The drops
-# themselves are tested in tests/panearea/real/test_chrome.py.
+# a failure to the operations that bring it; CHAOS_TRACE=1 prints each
+# operation to stderr as it runs, so that a crash shows what came before it.
+TRACE = os.environ.get("CHAOS_TRACE") == "1"
 SKIP = set(filter(None, os.environ.get("CHAOS_SKIP", "").split(",")))
-if os.environ.get("CHAOS_GESTURES") != "1":
-    SKIP.add("drop")
 
 
 def qtest():
@@ -303,7 +302,7 @@ class Chaos:
         expect(self.nAdded - self.nRemoved == len(panes),
                "signals: %d added, %d removed, %d there" % (self.nAdded, self.nRemoved, len(panes)))
         if area._root is not None:
-            expect(area.layout().count() == 1 and area.layout().itemAt(0).widget() is area._root,
+            expect(area.layout().count() == 1 and area.layout().indexOf(area._root) == 0,
                    "the layout does not hold the root alone")
             state = area.saveState()  # a layout the application can always save
             expect(sorted(keys_of(state["tree"])) == sorted(names), "the saved state names other panes")
@@ -315,6 +314,8 @@ class Chaos:
             self.doomed = set()  # deleted later in this turn
             for _ in range(self.rng.randint(*perTurn)):
                 self.log.append(self.operate())
+                if TRACE:
+                    print("T%d %s" % (turn, self.log[-1]), file=sys.stderr, flush=True)
             self.settle()
             try:
                 self.check()

@@ -47,6 +47,21 @@ def sizes(node):
     return [s.sizes() for s in splitters(node)]
 
 
+def layout_widgets(layout):
+    """The widgets of ``layout``, in its order, read without its items.
+
+    PySide6 keeps the wrapper of every item that ``itemAt`` answered for as
+    long as the layout lives, also after Qt deleted the item (its widget
+    deleted, or moved elsewhere by ``setParent``). An object that Qt later
+    makes at that address is then taken for the item, and its destruction
+    corrupts the heap. So the tests never ask a layout for its items."""
+    owner = layout.parentWidget()
+    if owner is None:
+        return []
+    found = [w for w in owner.children() if isinstance(w, QtWidgets.QWidget) and layout.indexOf(w) >= 0]
+    return sorted(found, key=layout.indexOf)
+
+
 def names(widgets):
     return [w.objectName() if w is not None else None for w in widgets]
 

@@ -107,7 +107,7 @@ def test_a_promoted_root_is_visible_when_the_operation_returns(window):
     a = by_name(area, "a")
     area.take(by_name(area, "b"))
     area.take(by_name(area, "c"))
-    assert area._root is a and area.layout().itemAt(0).widget() is a and a.isVisible()
+    assert area._root is a and area.layout().indexOf(a) == 0 and a.isVisible()
 
 
 def test_both_panes_of_a_splitter_deleted_in_one_turn(window):

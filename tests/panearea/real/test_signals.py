@@ -210,7 +210,7 @@ def test_a_deleted_pane_in_the_root_splitter(make_area, qtbot):
     area.splitRight(a, b)
     Melko.delete(b)
     qtbot.waitUntil(lambda: area._root is a)
-    assert area.layout().itemAt(0).widget() is a and a.isVisible()
+    assert area.layout().indexOf(a) == 0 and a.isVisible()
 
 
 def test_a_deleted_pane_while_another_is_maximised(quad, qtbot):

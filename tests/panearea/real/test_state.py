@@ -341,7 +341,7 @@ def test_restore_of_a_single_pane(abc):
     area, signals = abc
     a, b, c = area.panes()
     assert area.restoreState(saved_state(leaf("b"))) == [a, c]
-    assert area._root is b and area.layout().itemAt(0).widget() is b
+    assert area._root is b and area.layout().indexOf(b) == 0
     assert signals.named() == [("removed", "a"), ("removed", "c"), ("layout",)]
 
 
@@ -527,7 +527,7 @@ def test_a_placeholder_at_the_root_and_maximised(abc):
     assert area.placeholders() == ["p"] and area._root.objectName() == "p"
     p = pane("p")
     area.fillPlaceholder("p", p)
-    assert area._root is p and area.layout().itemAt(0).widget() is p and area.placeholders() == []
+    assert area._root is p and area.layout().indexOf(p) == 0 and area.placeholders() == []
 
     area.restoreState(saved_state(GOOD["tree"], maximized="x"), factory=lambda key: None if key == "x" else pane(key))
     area.fillPlaceholder("x", pane("x"))

@@ -16,7 +16,7 @@ from Melko import QSplitter, QtWidgets, QWidget, Qt, isValid
 from Orvex_Window.panetree import PaneTree
 from support import processes
 from support import messages as M
-from support.realqt import H, V, shape
+from support.realqt import H, V, layout_widgets, shape
 
 # method -> (orientation of the new splitter, sibling first?)
 SPLITS = {
@@ -46,7 +46,7 @@ def check_sound(tree):
     """The layout holds the root alone; every splitter holds two children parented to it."""
     layout = tree.layout()
     assert layout.count() == 1
-    assert layout.itemAt(0).widget() is tree._root
+    assert layout.indexOf(tree._root) == 0
     assert tree._root.parent() is tree
     # no splitter stays behind outside the tree
     assert [w for w in tree.findChildren(QSplitter) if not reachable(tree._root, w)] == []
@@ -80,7 +80,7 @@ def snapshot(tree, *widgets):
     return (
         tree._root,
         shape(tree._root),
-        [layout.itemAt(i).widget() for i in range(layout.count())],
+        layout_widgets(layout),
         [w.parent() for w in widgets],
     )
 
@@ -436,7 +436,7 @@ def test_refresh_refuses_exactly_the_roots_that_hold_the_tree(nested, watchdog, 
         assert tree.layout().count() == 0  # emptied before the check, as documented
         tree._root = keep
     tree._refresh()
-    assert tree.layout().count() == 1 and tree.layout().itemAt(0).widget() is tree._root
+    assert tree.layout().count() == 1 and tree.layout().indexOf(tree._root) == 0
     assert tree._root.parentWidget() is tree
     assert all(isValid(w) for w in (tree, root, a, b, c))
     if tree._root is keep:
@@ -568,7 +568,7 @@ def test_take_with_lone_target_in_root_splitter(make_tree):
     assert a.parent() is None
     assert tree._root is root and root.count() == 0
     layout = tree.layout()
-    assert layout.count() == 1 and layout.itemAt(0).widget() is root
+    assert layout.count() == 1 and layout.indexOf(root) == 0
 
 
 # -- many operations -------------------------------------------------------

@@ -3,6 +3,7 @@
 from Melko import QSplitter, Qt, QWidget, isValid
 from Orvex_Window import panetree
 from support import treemodel as T
+from support.realqt import layout_widgets
 
 
 class QtAdapter(T.Adapter):
@@ -31,8 +32,7 @@ class QtAdapter(T.Adapter):
         return "H" if w.orientation() == Qt.Orientation.Horizontal else "V"
 
     def layout_widgets(self, tree):
-        lay = tree.layout()
-        return [lay.itemAt(i).widget() for i in range(lay.count())]
+        return layout_widgets(tree.layout())
 
     def valid(self, w):
         return isValid(w)

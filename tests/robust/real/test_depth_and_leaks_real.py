@@ -55,7 +55,7 @@ def test_deep_tree_recursion_error_then_usable(deep, op):
     assert Melko.isValid(a) and a.parentWidget().count() == 2
     calls[op]()
     lay = tree.layout()
-    assert lay.count() == 1 and lay.itemAt(0).widget() is tree._root
+    assert lay.count() == 1 and lay.indexOf(tree._root) == 0
 
 
 def growth(fn, calls=100, rounds=3, warmup=30):

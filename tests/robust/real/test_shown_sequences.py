@@ -121,7 +121,7 @@ class Shown:
         assert strays == [], "splitters outside the tree: %r" % strays
         self.compare(self.model.root, tree._root)
         lay = tree.layout()
-        assert lay.count() == 1 and lay.itemAt(0).widget() is tree._root
+        assert lay.count() == 1 and lay.indexOf(tree._root) == 0
         self.settle()
         for w in nodes:
             if not isinstance(w, QSplitter):
