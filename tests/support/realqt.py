@@ -55,10 +55,7 @@ def layout_widgets(layout):
     deleted, or moved elsewhere by ``setParent``). An object that Qt later
     makes at that address is then taken for the item, and its destruction
     corrupts the heap. So the tests never ask a layout for its items."""
-    owner = layout.parentWidget()
-    if owner is None:
-        return []
-    found = [w for w in owner.children() if isinstance(w, QtWidgets.QWidget) and layout.indexOf(w) >= 0]
+    found = [w for w in layout.parentWidget().children() if isinstance(w, QtWidgets.QWidget) and layout.indexOf(w) >= 0]
     return sorted(found, key=layout.indexOf)
 
 
